@@ -31,7 +31,8 @@ WorldOptions testOptions(uint64_t seed, std::filesystem::path dataFolder) {
 }
 }  // namespace
 
-TestWorld::TestWorld(uint64_t seed, std::filesystem::path dataFolder) : World(testOptions(seed, std::move(dataFolder))) {}
+TestWorld::TestWorld(uint64_t seed, std::filesystem::path dataFolder)
+    : World(testOptions(seed, std::move(dataFolder))) {}
 
 std::string logText() {
     std::string out;

@@ -13,7 +13,7 @@ namespace kw::test {
 
 /// A folder under the system's temporary folder, removed again when the test ends.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,24 +21,24 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 /// Programmer errors throw instead of aborting while one of these lives.
 class ThrowOnProgrammerError {
-public:
+  public:
     ThrowOnProgrammerError() : old_(setProgrammerErrorHandler(&throwProgrammerError)) {}
     ~ThrowOnProgrammerError() { setProgrammerErrorHandler(old_); }
 
-private:
+  private:
     ProgrammerErrorHandler old_;
 };
 
 /// A world for tests: fixed seed, the log emptied and kept quiet, settings in memory unless a data
 /// folder is given, and `step(frames, dt)` to run it.
 class TestWorld : public World {
-public:
+  public:
     explicit TestWorld(uint64_t seed = 1, std::filesystem::path dataFolder = {});
     using World::step;
     void step(int frames, float dt) { stepFrames(frames, dt); }
@@ -49,7 +49,7 @@ public:
         return createObject(name, parent).addComponent<T>();
     }
 
-private:
+  private:
     ThrowOnProgrammerError throwing_;
 };
 

@@ -26,7 +26,8 @@ void GameClock::beginFrame(float realDelta) {
     time_ += deltaTime_;
     accumulator_ += deltaTime_;
     // Smoothed over roughly the last ten frames; starts at the first frame's value.
-    smoothDeltaTime_ = frameCount_ == 1 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
+    smoothDeltaTime_ =
+        frameCount_ == 1 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
 }
 
 int GameClock::takeFixedSteps() {
@@ -47,6 +48,8 @@ void GameClock::beginFixedStep() {
     ++fixedStepCount_;
 }
 
-void GameClock::endFixedStep() { inFixedStep_ = false; }
+void GameClock::endFixedStep() {
+    inFixedStep_ = false;
+}
 
 }  // namespace kw

@@ -8,8 +8,8 @@ namespace kw {
 /// and 1 are slow motion). Real time always runs. Headless runs feed it a fixed frame time, so every value
 /// here is repeatable bit for bit.
 class GameClock {
-public:
-    static constexpr float kFixedDeltaTime = 0.02f;   ///< seconds of game time per physics step
+  public:
+    static constexpr float kFixedDeltaTime = 0.02f;          ///< seconds of game time per physics step
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;  ///< a longer frame counts as this long
 
     float time() const { return inFixedStep_ ? float(fixedTime_) : float(time_); }  ///< game seconds
@@ -39,7 +39,7 @@ public:
     void endFixedStep();
     void markLevelLoaded() { levelLoadTime_ = time_; }
 
-private:
+  private:
     double time_ = 0.0;
     double fixedTime_ = 0.0;
     double unscaledTime_ = 0.0;

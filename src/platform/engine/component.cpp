@@ -9,11 +9,21 @@ namespace kw {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-World& Component::world() const { return gameObject_->world(); }
-const GameClock& Component::time() const { return world().time(); }
-SettingsStore& Component::prefs() const { return world().settings(); }
-Random& Component::random() const { return world().random(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+World& Component::world() const {
+    return gameObject_->world();
+}
+const GameClock& Component::time() const {
+    return world().time();
+}
+SettingsStore& Component::prefs() const {
+    return world().settings();
+}
+Random& Component::random() const {
+    return world().random();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -21,7 +31,9 @@ void Component::setEnabled(bool enabled) {
     if (gameObject_) world().refreshComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 void Component::invoke(std::string_view name, float delay, Callback fn) {
     world().delayedCalls().schedule(*this, internName(name), delay, -1.0f, std::move(fn));
@@ -32,12 +44,18 @@ void Component::invokeRepeating(std::string_view name, float delay, float repeat
                                     std::move(fn));
 }
 
-void Component::cancelInvoke(std::string_view name) { world().delayedCalls().cancel(*this, internName(name)); }
-void Component::cancelInvoke() { world().delayedCalls().cancelAll(*this); }
+void Component::cancelInvoke(std::string_view name) {
+    world().delayedCalls().cancel(*this, internName(name));
+}
+void Component::cancelInvoke() {
+    world().delayedCalls().cancelAll(*this);
+}
 bool Component::isInvoking(std::string_view name) const {
     return world().delayedCalls().pending(*this, internName(name));
 }
-bool Component::isInvoking() const { return world().delayedCalls().pendingAny(*this); }
+bool Component::isInvoking() const {
+    return world().delayedCalls().pendingAny(*this);
+}
 
 RoutineHandle Component::startRoutine(std::string_view name, Routine routine) {
     if (!gameObject_->activeInHierarchy() || destroying_) {
@@ -48,9 +66,15 @@ RoutineHandle Component::startRoutine(std::string_view name, Routine routine) {
     return world().routines().start(*this, internName(name), std::move(routine));
 }
 
-void Component::stopRoutine(std::string_view name) { world().routines().stopNamed(*this, internName(name)); }
-void Component::stopRoutine(RoutineHandle handle) { world().routines().stop(handle); }
-void Component::stopAllRoutines() { world().routines().stopAll(*this); }
+void Component::stopRoutine(std::string_view name) {
+    world().routines().stopNamed(*this, internName(name));
+}
+void Component::stopRoutine(RoutineHandle handle) {
+    world().routines().stop(handle);
+}
+void Component::stopAllRoutines() {
+    world().routines().stopAll(*this);
+}
 bool Component::isRoutineRunning(std::string_view name) const {
     return world().routines().isRunning(*this, internName(name));
 }

@@ -30,7 +30,7 @@ class World;
 /// Scene builders and templates add components with the world's lifecycle held, so `awake` runs only once
 /// the whole scene or copy exists.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -97,7 +97,7 @@ public:
     /// "object 'Gun', component 'WeaponBehavior', field 'weaponMesh'" — for messages.
     std::string describeField(std::string_view field) const;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
 
@@ -125,12 +125,14 @@ constexpr uint8_t Component::hooksOf() {
         hooks |= kHookUpdate;
     }
     if constexpr (requires { &T::lateUpdate; }) {
-        if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) hooks |= kHookLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
+            hooks |= kHookLateUpdate;
     } else {
         hooks |= kHookLateUpdate;
     }
     if constexpr (requires { &T::fixedUpdate; }) {
-        if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) hooks |= kHookFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>)
+            hooks |= kHookFixedUpdate;
     } else {
         hooks |= kHookFixedUpdate;
     }
@@ -141,7 +143,7 @@ constexpr uint8_t Component::hooksOf() {
 /// configuration error with a message naming object, component and field.
 template <class T>
 class Required : public Ref<T> {
-public:
+  public:
     Required(const Component* owner, const char* field) : owner_(owner), field_(field) {}
     Required& operator=(T* target) {
         Ref<T>::reset(target);
@@ -160,7 +162,7 @@ public:
     T& operator*() const { return owner_->require<T>(*this, field_); }
     const char* field() const { return field_; }
 
-private:
+  private:
     const Component* owner_;
     const char* field_;
 };

@@ -9,15 +9,13 @@ namespace kw {
 
 void DelayedCalls::schedule(Component& owner, uint32_t name, float delay, float repeatRate, Callback fn) {
     const GameClock& clock = world_.time();
-    Entry* slot = nullptr;
-    if (!firing_) {
-        for (Entry& e : entries_)
-            if (!e.live) {
-                slot = &e;
-                break;
-            }
+    Entry* slot;
+    if (!free_.empty() && !firing_) {
+        slot = &entries_[free_.back()];
+        free_.pop_back();
+    } else {
+        slot = &entries_.emplace_back();
     }
-    if (!slot) slot = &entries_.emplace_back();
     slot->owner = &owner;
     slot->name = name;
     slot->due = clock.preciseTime() + double(delay < 0.0f ? 0.0f : delay);
@@ -29,19 +27,20 @@ void DelayedCalls::schedule(Component& owner, uint32_t name, float delay, float 
 }
 
 void DelayedCalls::cancel(const Component& owner, uint32_t name) {
-    for (Entry& e : entries_)
-        if (e.live && e.owner == &owner && e.name == name) {
-            e.live = false;
-            if (!firing_) e.fn.reset();
-        }
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].live && entries_[i].owner == &owner && entries_[i].name == name) drop(i);
 }
 
 void DelayedCalls::cancelAll(const Component& owner) {
-    for (Entry& e : entries_)
-        if (e.live && e.owner == &owner) {
-            e.live = false;
-            if (!firing_) e.fn.reset();
-        }
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].live && entries_[i].owner == &owner) drop(i);
+}
+
+void DelayedCalls::drop(uint32_t index) {
+    entries_[index].live = false;
+    if (firing_) return;  // the end of the firing pass recycles it
+    entries_[index].fn.reset();
+    free_.push_back(index);
 }
 
 bool DelayedCalls::pending(const Component& owner, uint32_t name) const {
@@ -62,7 +61,19 @@ size_t DelayedCalls::count() const {
     return n;
 }
 
-void DelayedCalls::clear() { entries_.clear(); }
+void DelayedCalls::clear() {
+    entries_.clear();
+    free_.clear();
+}
+
+void DelayedCalls::recycle() {
+    free_.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].live) continue;
+        entries_[i].fn.reset();
+        free_.push_back(i);
+    }
+}
 
 void DelayedCalls::fireDue() {
     const GameClock& clock = world_.time();
@@ -96,8 +107,7 @@ void DelayedCalls::fireDue() {
         world_.guarded(*owner, "delayed call", [&] { fn(); });
     }
     firing_ = false;
-    for (Entry& e : entries_)
-        if (!e.live) e.fn.reset();
+    recycle();
 }
 
 }  // namespace kw

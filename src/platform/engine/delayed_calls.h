@@ -15,7 +15,7 @@ using Callback = InplaceFunction<void(), 48>;
 /// Calls delayed by name, on game time: they stand still while the clock is frozen. Due calls fire in
 /// order of their due time, then of scheduling; a call never fires in the frame that scheduled it.
 class DelayedCalls {
-public:
+  public:
     explicit DelayedCalls(World& world) : world_(world) {}
 
     void schedule(Component& owner, uint32_t name, float delay, float repeatRate, Callback fn);
@@ -28,7 +28,7 @@ public:
     void fireDue();
     void clear();
 
-private:
+  private:
     struct Entry {
         Component* owner = nullptr;
         uint32_t name = 0;
@@ -40,8 +40,12 @@ private:
         Callback fn;
     };
 
+    void drop(uint32_t index);
+    void recycle();
+
     World& world_;
     std::vector<Entry> entries_;
+    std::vector<uint32_t> free_;  ///< entries not in use
     std::vector<uint32_t> dueScratch_;
     uint64_t sequence_ = 0;
     bool firing_ = false;

@@ -19,7 +19,9 @@ ProgrammerErrorHandler g_handler = &defaultHandler;
 
 }  // namespace
 
-void configError(std::string message) { throw ConfigError(std::move(message)); }
+void configError(std::string message) {
+    throw ConfigError(std::move(message));
+}
 
 void programmerError(std::string message) {
     g_handler(message);
@@ -33,15 +35,24 @@ ProgrammerErrorHandler setProgrammerErrorHandler(ProgrammerErrorHandler handler)
     return old;
 }
 
-void throwProgrammerError(const std::string& message) { throw ProgrammerError(message); }
+void throwProgrammerError(const std::string& message) {
+    throw ProgrammerError(message);
+}
 
 std::string readableTypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    if (name.rfind("kw::", 0) == 0) name.erase(0, 4);
-    return name;
+    // Keep the class's own name: drop namespaces and enclosing scopes, but not template arguments.
+    int depth = 0;
+    size_t cut = 0;
+    for (size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] == '<') ++depth;
+        if (name[i] == '>') --depth;
+        if (depth == 0 && name[i] == ':' && name[i + 1] == ':') cut = i + 2;
+    }
+    return name.substr(cut);
 }
 
 }  // namespace kw

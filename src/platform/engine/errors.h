@@ -11,7 +11,7 @@ namespace kw {
 /// does not know. The frame loop catches it around every component step, logs it once and switches the
 /// offending component off; the game keeps running.
 class ConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -20,7 +20,7 @@ public:
 /// A broken invariant of the code itself. It goes to the programmer-error handler, which by default logs
 /// the message and aborts; tests install a handler that throws `ProgrammerError` so they can catch it.
 class ProgrammerError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -38,8 +38,9 @@ std::string typeName() {
 
 }  // namespace kw
 
-#define KW_ASSERT(cond, message)                                                                   \
-    do {                                                                                            \
-        if (!(cond)) ::kw::programmerError(std::string(__FILE__) + ":" + std::to_string(__LINE__) + \
-                                           ": " + (message));                                       \
+#define KW_ASSERT(cond, message)                                                                  \
+    do {                                                                                          \
+        if (!(cond))                                                                              \
+            ::kw::programmerError(std::string(__FILE__) + ":" + std::to_string(__LINE__) + ": " + \
+                                  (message));                                                     \
     } while (0)

@@ -35,7 +35,8 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
         activeInHierarchy_ = now;
         if (registered_) world_->objectActivityChanged(*this, now);
     }
-    for (Transform* child : transform_.children()) child->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
+    for (Transform* child : transform_.children())
+        child->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
 }
 
 void GameObject::onParentChanged() {

@@ -19,7 +19,7 @@ using Prefab = std::function<void(GameObject& root)>;
 
 /// A named thing in the scene with a tag, a layer, an active flag, a transform and its components.
 class GameObject final : public Object {
-public:
+  public:
     GameObject(World& world, std::string name);
     ~GameObject() override;
 
@@ -93,7 +93,7 @@ public:
     // Called by Transform when the parent changes.
     void onParentChanged();
 
-private:
+  private:
     friend class World;
     friend class Component;
 

@@ -14,7 +14,7 @@ class InplaceFunction;
 /// costs no allocation. A callable that does not fit is a compile error.
 template <class R, class... Args, size_t Capacity>
 class InplaceFunction<R(Args...), Capacity> {
-public:
+  public:
     InplaceFunction() = default;
     InplaceFunction(std::nullptr_t) {}
 
@@ -46,14 +46,16 @@ public:
     ~InplaceFunction() { reset(); }
 
     explicit operator bool() const { return ops_ != nullptr; }
-    R operator()(Args... args) const { return ops_->call(const_cast<unsigned char*>(buffer_), std::forward<Args>(args)...); }
+    R operator()(Args... args) const {
+        return ops_->call(const_cast<unsigned char*>(buffer_), std::forward<Args>(args)...);
+    }
 
     void reset() {
         if (ops_) ops_->destroy(buffer_);
         ops_ = nullptr;
     }
 
-private:
+  private:
     struct Ops {
         R (*call)(void*, Args&&...);
         void (*copy)(void* dst, const void* src);

@@ -27,18 +27,27 @@ LogState& state() {
 
 const char* prefix(Log::Level level) {
     switch (level) {
-        case Log::Level::Info: return "";
-        case Log::Level::Warning: return "warning: ";
-        case Log::Level::Error: return "error: ";
+        case Log::Level::Info:
+            return "";
+        case Log::Level::Warning:
+            return "warning: ";
+        case Log::Level::Error:
+            return "error: ";
     }
     return "";
 }
 
 }  // namespace
 
-void Log::info(std::string_view text) { write(Level::Info, text); }
-void Log::warning(std::string_view text) { write(Level::Warning, text); }
-void Log::error(std::string_view text) { write(Level::Error, text); }
+void Log::info(std::string_view text) {
+    write(Level::Info, text);
+}
+void Log::warning(std::string_view text) {
+    write(Level::Warning, text);
+}
+void Log::error(std::string_view text) {
+    write(Level::Error, text);
+}
 
 void Log::write(Level level, std::string_view text) {
     LogState& s = state();
@@ -76,9 +85,15 @@ bool Log::setFile(const std::filesystem::path& path) {
     return true;
 }
 
-const std::filesystem::path& Log::file() { return state().path; }
-void Log::setEcho(bool echo) { state().echo = echo; }
-const std::vector<Log::Line>& Log::lines() { return state().lines; }
+const std::filesystem::path& Log::file() {
+    return state().path;
+}
+void Log::setEcho(bool echo) {
+    state().echo = echo;
+}
+const std::vector<Log::Line>& Log::lines() {
+    return state().lines;
+}
 
 bool Log::contains(std::string_view fragment) {
     for (const Line& l : state().lines)

@@ -10,7 +10,7 @@ namespace kw {
 /// The engine log: the game's diagnostic lines. Every line goes to stderr and, once a file is set, to the
 /// log file in the data folder. The last lines are also kept in memory so tests can read what was written.
 class Log {
-public:
+  public:
     enum class Level { Info, Warning, Error };
 
     struct Line {

@@ -6,11 +6,21 @@
 
 namespace kw {
 
-float clamp(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
-int clamp(int value, int lo, int hi) { return value < lo ? lo : (value > hi ? hi : value); }
-float clamp01(float value) { return clamp(value, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+float clamp(float value, float lo, float hi) {
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+int clamp(int value, int lo, int hi) {
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+float clamp01(float value) {
+    return clamp(value, 0.0f, 1.0f);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+float lerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 float inverseLerp(float a, float b, float value) {
     if (a == b) return 0.0f;
@@ -38,7 +48,9 @@ float deltaAngle(float current, float target) {
     return delta;
 }
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
 
 float moveTowardsAngle(float current, float target, float maxDelta) {
     float delta = deltaAngle(current, target);
@@ -68,15 +80,18 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
     return out;
 }
 
-float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
+float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt,
+                      float maxSpeed) {
     return smoothDamp(current, current + deltaAngle(current, target), velocity, smoothTime, dt, maxSpeed);
 }
 
-float sign(float value) { return value >= 0.0f ? 1.0f : -1.0f; }
+float sign(float value) {
+    return value >= 0.0f ? 1.0f : -1.0f;
+}
 
 bool approximately(float a, float b) {
-    return std::fabs(b - a) <
-           std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), std::numeric_limits<float>::epsilon() * 8.0f);
+    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
+                                       std::numeric_limits<float>::epsilon() * 8.0f);
 }
 
 float roundHalfEven(float value) {
@@ -96,17 +111,27 @@ int32_t toInt32Held(double value) {
 }
 }  // namespace
 
-int32_t roundToInt(float value) { return toInt32Held(roundHalfEven(value)); }
-int32_t truncToInt(float value) { return toInt32Held(std::trunc(double(value))); }
+int32_t roundToInt(float value) {
+    return toInt32Held(roundHalfEven(value));
+}
+int32_t truncToInt(float value) {
+    return toInt32Held(std::trunc(double(value)));
+}
 
 int32_t saturatingAdd(int32_t a, int32_t b) {
     const int64_t sum = int64_t(a) + int64_t(b);
     return toInt32Held(double(sum));
 }
 
-Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
-Vec3 lerpUnclamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
-Color lerp(const Color& a, const Color& b, float t) { return a + (b - a) * clamp01(t); }
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+Vec3 lerpUnclamped(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
+Color lerp(const Color& a, const Color& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
     const Vec3 d = target - current;
@@ -118,7 +143,8 @@ Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
 Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt,
                 float maxSpeed) {
     Vec3 out;
-    for (int i = 0; i < 3; ++i) out[i] = smoothDamp(current[i], target[i], velocity[i], smoothTime, dt, maxSpeed);
+    for (int i = 0; i < 3; ++i)
+        out[i] = smoothDamp(current[i], target[i], velocity[i], smoothTime, dt, maxSpeed);
     return out;
 }
 
@@ -159,7 +185,9 @@ Quat euler(float pitch, float yaw, float roll) {
     return angleAxis(yaw, axes::up) * angleAxis(pitch, axes::right) * angleAxis(roll, axes::forward);
 }
 
-Quat euler(const Vec3& degrees) { return euler(degrees.x, degrees.y, degrees.z); }
+Quat euler(const Vec3& degrees) {
+    return euler(degrees.x, degrees.y, degrees.z);
+}
 
 namespace {
 float wrap360(float degrees) {
@@ -211,7 +239,9 @@ Quat fromToRotation(const Vec3& from, const Vec3& to) {
     return glm::rotation(a, b);
 }
 
-Quat slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, clamp01(t))); }
+Quat slerp(const Quat& a, const Quat& b, float t) {
+    return glm::normalize(glm::slerp(a, b, clamp01(t)));
+}
 
 float angleBetween(const Quat& a, const Quat& b) {
     const float d = std::min(std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);

@@ -19,7 +19,7 @@ struct LifeToken {
 
 /// Base of everything a scene holds that others may point at: game objects and components.
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -28,11 +28,11 @@ public:
     bool alive() const { return token_->object != nullptr; }
     LifeToken* lifeToken() const { return token_; }
 
-protected:
+  protected:
     /// Marks the object dead for every reference; called when its destruction begins.
     void markDead() { token_->object = nullptr; }
 
-private:
+  private:
     LifeToken* token_;
 };
 
@@ -43,7 +43,7 @@ void releaseLifeToken(LifeToken* token);
 /// behaviour.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { reset(target); }
@@ -93,7 +93,7 @@ public:
         token_ = token;
     }
 
-private:
+  private:
     T& deref() const {
         T* p = get();
         if (!p) configError("absent reference to a " + typeName<T>() + " was followed");

@@ -28,7 +28,9 @@ float Random::value() {
     return float(n) / float(kSteps);
 }
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float Random::range(float lo, float hi) {
+    return lo + (hi - lo) * value();
+}
 
 int32_t Random::range(int32_t lo, int32_t hi) {
     if (hi <= lo) return lo;

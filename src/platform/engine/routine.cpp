@@ -65,6 +65,8 @@ void RoutinePool::release(void* block, size_t bytes) {
     p.free[c] = b;
 }
 
-uint64_t RoutinePool::heapAllocations() { return pool().heapAllocations; }
+uint64_t RoutinePool::heapAllocations() {
+    return pool().heapAllocations;
+}
 
 }  // namespace kw

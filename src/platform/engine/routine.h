@@ -22,7 +22,7 @@ struct WaitRequest {
 /// Fixed-size blocks for routine frames: once steady play has warmed the pool, starting a routine takes
 /// no heap allocation.
 class RoutinePool {
-public:
+  public:
     static void* allocate(size_t bytes);
     static void release(void* block, size_t bytes);
     static uint64_t heapAllocations();  ///< blocks the pool had to take from the heap so far
@@ -31,7 +31,7 @@ public:
 /// A routine: a C++20 coroutine that the world resumes between frames. Start one with
 /// `Component::startRoutine(name, SomeRoutine())`; it runs at once up to its first `co_await`.
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
         std::exception_ptr error;
@@ -64,7 +64,7 @@ public:
     Handle release() { return std::exchange(handle_, {}); }
     explicit operator bool() const { return bool(handle_); }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_;
 };
@@ -80,7 +80,9 @@ struct NextFrame {
 struct Seconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {WaitKind::GameSeconds, seconds}; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = {WaitKind::GameSeconds, seconds};
+    }
     void await_resume() const noexcept {}
 };
 
@@ -88,7 +90,9 @@ struct Seconds {
 struct RealSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {WaitKind::RealSeconds, seconds}; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = {WaitKind::RealSeconds, seconds};
+    }
     void await_resume() const noexcept {}
 };
 
@@ -105,8 +109,8 @@ struct Until {
     F condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) noexcept {
-        h.promise().wait = {WaitKind::Condition, 0.0, [](void* self) { return bool(static_cast<Until*>(self)->condition()); },
-                            this};
+        h.promise().wait = {WaitKind::Condition, 0.0,
+                            [](void* self) { return bool(static_cast<Until*>(self)->condition()); }, this};
     }
     void await_resume() const noexcept {}
 };

@@ -5,7 +5,9 @@
 
 namespace kw {
 
-RoutineScheduler::~RoutineScheduler() { destroyAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    destroyAll();
+}
 
 void RoutineScheduler::destroyAll() {
     for (Entry& e : entries_) {
@@ -119,11 +121,16 @@ bool RoutineScheduler::due(const Entry& e) const {
     if (e.frame >= clock.frameCount()) return false;
     switch (e.kind) {
         case WaitKind::None:
-        case WaitKind::Frame: return true;
-        case WaitKind::GameSeconds: return clock.preciseTime() >= e.deadline;
-        case WaitKind::RealSeconds: return clock.preciseRealTime() >= e.deadline;
-        case WaitKind::Condition: return e.wait.test(e.wait.context);
-        case WaitKind::FixedStep: return false;
+        case WaitKind::Frame:
+            return true;
+        case WaitKind::GameSeconds:
+            return clock.preciseTime() >= e.deadline;
+        case WaitKind::RealSeconds:
+            return clock.preciseRealTime() >= e.deadline;
+        case WaitKind::Condition:
+            return e.wait.test(e.wait.context);
+        case WaitKind::FixedStep:
+            return false;
     }
     return false;
 }

@@ -12,7 +12,7 @@ class World;
 /// Runs the routines of one world. Owned by the world; components reach it through their
 /// `startRoutine` / `stopRoutine` members.
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(World& world) : world_(world) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -31,7 +31,7 @@ public:
     void resumeFixedWaits();  ///< after each physics step
     void destroyAll();
 
-private:
+  private:
     struct Entry {
         Routine::Handle handle;
         Component* owner = nullptr;

@@ -8,7 +8,9 @@
 
 namespace kw {
 
-Vec3 Transform::localEulerAngles() const { return kw::eulerAngles(localRotation_); }
+Vec3 Transform::localEulerAngles() const {
+    return kw::eulerAngles(localRotation_);
+}
 
 void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
@@ -22,7 +24,9 @@ void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
     markDirty();
 }
-void Transform::setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(euler(degrees)); }
+void Transform::setLocalEulerAngles(const Vec3& degrees) {
+    setLocalRotation(euler(degrees));
+}
 
 void Transform::markDirty() {
     ++version_;
@@ -53,14 +57,20 @@ const Mat4& Transform::localToWorldMatrix() const {
     refresh();
     return world_;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorldMatrix()[3]);
+}
 Quat Transform::rotation() const {
     refresh();
     return worldRotation_;
 }
-Vec3 Transform::eulerAngles() const { return kw::eulerAngles(rotation()); }
+Vec3 Transform::eulerAngles() const {
+    return kw::eulerAngles(rotation());
+}
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
@@ -82,14 +92,18 @@ void Transform::setRotation(const Quat& q) {
         setLocalRotation(q);
 }
 
-void Transform::setEulerAngles(const Vec3& degrees) { setRotation(euler(degrees)); }
+void Transform::setEulerAngles(const Vec3& degrees) {
+    setRotation(euler(degrees));
+}
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setPosition(p);
     setRotation(q);
 }
 
-void Transform::setForward(const Vec3& direction) { setRotation(lookRotation(direction, axes::up)); }
+void Transform::setForward(const Vec3& direction) {
+    setRotation(lookRotation(direction, axes::up));
+}
 
 void Transform::translate(const Vec3& offset, Space space) {
     if (space == Space::Self)
@@ -125,11 +139,21 @@ void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
     setRotation(lookRotation(d, worldUp));
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f)); }
-Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
-Vec3 Transform::transformVector(const Vec3& v) const { return Mat3(localToWorldMatrix()) * v; }
+Vec3 Transform::transformPoint(const Vec3& p) const {
+    return Vec3(localToWorldMatrix() * Vec4(p, 1.0f));
+}
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+    return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f));
+}
+Vec3 Transform::transformDirection(const Vec3& d) const {
+    return rotation() * d;
+}
+Vec3 Transform::inverseTransformDirection(const Vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
+Vec3 Transform::transformVector(const Vec3& v) const {
+    return Mat3(localToWorldMatrix()) * v;
+}
 
 bool Transform::isChildOf(const Transform& other) const {
     for (const Transform* t = this; t; t = t->parent_)

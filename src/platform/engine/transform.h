@@ -14,7 +14,7 @@ enum class Space { Self, World };
 /// Position, rotation and scale of a game object, relative to its parent. World values are derived and
 /// cached; changing a local value marks this transform and everything below it for recomputation.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -80,7 +80,7 @@ public:
     /// Bumped on every change of this transform's world placement (for caches such as physics bodies).
     uint64_t version() const { return version_; }
 
-private:
+  private:
     friend class World;
 
     void markDirty();

@@ -12,9 +12,13 @@ World::World(WorldOptions options)
       random_(options_.seed),
       routines_(*this),
       delayedCalls_(*this) {
+    std::filesystem::path logFile = options_.logFile;
+    if (logFile.empty() && !dataFolder_.empty()) logFile = dataFolder_ / "kestrowind.log";
+    if (!logFile.empty()) ownsLogFile_ = Log::setFile(logFile);
     if (!dataFolder_.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dataFolder_, ec);
+        Log::info("data folder: " + dataFolder_.string());
         settings_.open(dataFolder_ / "settings.kws");
     }
 }
@@ -42,6 +46,7 @@ World::~World() {
     }
     objects_.clear();
     systems_.clear();
+    if (ownsLogFile_) Log::setFile({});
 }
 
 // ---------------------------------------------------------------- objects
@@ -169,7 +174,8 @@ void World::destroy(Component& component, float delay) {
 
 void World::dontDestroyOnLoad(GameObject& object) {
     GameObject& root = object.transform_.root().gameObject();
-    if (&root != &object) Log::warning("'" + object.name + "' is not a root; its root '" + root.name + "' is kept instead");
+    if (&root != &object)
+        Log::warning("'" + object.name + "' is not a root; its root '" + root.name + "' is kept instead");
     root.persistent_ = true;
 }
 
@@ -204,8 +210,8 @@ void World::reportFailure(Component& component, const char* step, std::exception
     }
     const std::string where = component.gameObject_ ? component.gameObject_->name : std::string("?");
     Log::errorOnce(where + "/" + component.typeName() + "/" + what,
-                   "in " + std::string(step) + " of " + component.typeName() + " on '" + where + "': " + what +
-                       " (the component is switched off)");
+                   "in " + std::string(step) + " of " + component.typeName() + " on '" + where +
+                       "': " + what + " (the component is switched off)");
     if (component.enabled_) {
         component.enabled_ = false;
         refreshComponent(component);
@@ -289,8 +295,9 @@ void World::finishDestroyedObjects() {
         for (Transform* child : o->transform_.children_) child->parent_ = nullptr;  // all dead too
         o->transform_.children_.clear();
     }
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->alive(); }),
-                   objects_.end());
+    objects_.erase(
+        std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->alive(); }),
+        objects_.end());
 }
 
 void World::compactLists() {
@@ -302,17 +309,19 @@ void World::compactLists() {
 
 // ---------------------------------------------------------------- scenes
 
-void World::setSceneList(std::vector<SceneDefinition> scenes) { scenes_ = std::move(scenes); }
+void World::setSceneList(std::vector<SceneDefinition> scenes) {
+    scenes_ = std::move(scenes);
+}
 
 std::string World::activeSceneName() const {
-    return activeScene_ >= 0 && activeScene_ < sceneCount() ? scenes_[size_t(activeScene_)].name : std::string();
+    return activeScene_ >= 0 && activeScene_ < sceneCount() ? scenes_[size_t(activeScene_)].name
+                                                            : std::string();
 }
 
 bool World::validSceneIndex(int buildIndex, std::string& error) const {
     if (buildIndex >= 0 && buildIndex < sceneCount()) return true;
     error = "scene build index " + std::to_string(buildIndex) + " is outside the scene list (" +
-            (scenes_.empty() ? std::string("which is empty")
-                             : "0 to " + std::to_string(sceneCount() - 1)) +
+            (scenes_.empty() ? std::string("which is empty") : "0 to " + std::to_string(sceneCount() - 1)) +
             "); the current scene stays";
     return false;
 }
@@ -326,8 +335,9 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(int buildIndex) {
         load->isDone = true;
         return load;
     }
-    if (pendingLoad_) Log::info("scene load of " + std::to_string(pendingLoad_->buildIndex) + " replaced by " +
-                                std::to_string(buildIndex));
+    if (pendingLoad_)
+        Log::info("scene load of " + std::to_string(pendingLoad_->buildIndex) + " replaced by " +
+                  std::to_string(buildIndex));
     pendingLoad_ = load;
     pendingLoadFrames_ = 0;
     return load;
@@ -390,7 +400,9 @@ void World::runList(std::vector<Component*>& list, const char* name) {
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
-        if (!c->enabled_ || !c->started_ || !c->gameObject_->activeInHierarchy_ || !c->alive()) continue;
+        // enabledCalled_ is kept equal to "enabled and its object active"; destroyed components have left
+        // the lists before any step runs, so nothing else needs checking here.
+        if (!c->enabledCalled_ || !c->started_) continue;
         guarded(*c, name, [c] { (c->*Step)(); });
     }
 }

@@ -24,6 +24,8 @@ struct WorldOptions {
     uint64_t seed = 1;
     /// Where the settings store and the log file live. Empty: the store stays in memory (tests).
     std::filesystem::path dataFolder;
+    /// The log file; empty means "kestrowind.log" in the data folder (none without a data folder).
+    std::filesystem::path logFile;
 };
 
 /// Owns a running game: the scene's objects, the clock, delayed calls, routines, the scene list, the
@@ -42,7 +44,7 @@ struct WorldOptions {
 ///   8. the systems' end of frame (audio mixing, the interface);
 ///   9. deferred destroys; the settings store flushes if a change has waited long enough.
 class World {
-public:
+  public:
     explicit World(WorldOptions options = {});
     ~World();
     World(const World&) = delete;
@@ -95,13 +97,13 @@ public:
     /// While held, components added to the world wait with `awake` until the hold is released; scene
     /// builders and templates run inside a hold so that every `awake` sees the whole scene.
     class LifecycleHold {
-    public:
+      public:
         explicit LifecycleHold(World& world) : world_(world) { ++world_.holdDepth_; }
         ~LifecycleHold() { world_.releaseHold(); }
         LifecycleHold(const LifecycleHold&) = delete;
         LifecycleHold& operator=(const LifecycleHold&) = delete;
 
-    private:
+      private:
         World& world_;
     };
 
@@ -161,7 +163,7 @@ public:
     /// State of everything that decides the game's course, for determinism checks.
     uint64_t stateHash() const;
 
-private:
+  private:
     friend class Component;
     friend class GameObject;
 
@@ -186,6 +188,7 @@ private:
 
     WorldOptions options_;
     std::filesystem::path dataFolder_;
+    bool ownsLogFile_ = false;
     GameClock clock_;
     Random random_;
     SettingsStore settings_;

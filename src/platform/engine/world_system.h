@@ -8,7 +8,7 @@ class World;
 /// A platform service that lives in the world and takes part in its loop (the physics world, the audio
 /// mixer, the interface). Systems are created on first use through `World::system<T>()`.
 class WorldSystem {
-public:
+  public:
     virtual ~WorldSystem() = default;
     /// After the components' `fixedUpdate` of each physics step.
     virtual void fixedStep(float /*dt*/) {}
