@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/log.h"
 
@@ -60,14 +61,44 @@ bool readNumber(std::string_view text, size_t& pos, char stop, uint64_t& out) {
     return true;
 }
 
-bool readFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    out = ss.str();
+/// Reads the whole file. On failure says why in `error` (a folder in the way, a read error, no access).
+bool readFile(const std::filesystem::path& path, std::string& out, std::string& error) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("it cannot be opened (") + std::strerror(errno) + ")";
+        return false;
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::string("it cannot be read (") + std::strerror(errno) + ")";
+            ::close(fd);
+            return false;
+        }
+        out.append(buffer, size_t(n));
+    }
+    ::close(fd);
     return true;
+}
+
+/// A whole decimal 32-bit integer, exactly as `serialize` writes it: an optional minus and digits.
+bool parseInt(std::string_view text, int32_t& out) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+/// Exactly 8 hex digits: the bits of a float.
+bool parseBits(std::string_view text, uint32_t& out) {
+    if (text.size() != 8) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+    return ec == std::errc() && end == text.data() + text.size();
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -96,9 +127,9 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, const std::s
 
 /// Moves a damaged file out of the way under a name that says so, keeping it for inspection.
 void setAside(const std::filesystem::path& file) {
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::filesystem::path target = withSuffix(file, ".damaged-" + std::to_string(stamp));
     for (int n = 1; std::filesystem::exists(target); ++n)
         target = withSuffix(file, ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n));
@@ -156,6 +187,10 @@ bool SettingsStore::parse(std::string_view text, std::map<std::string, Value, st
         return false;
     }
     const size_t end = text.rfind("END ");
+    if (end != std::string_view::npos && text.size() > end + 4 + 8 + 1) {
+        error = "the file has data after its end marker";
+        return false;
+    }
     if (end == std::string_view::npos || text.size() != end + 4 + 8 + 1 || text.back() != '\n') {
         error = "the file is truncated (no end marker)";
         return false;
@@ -187,33 +222,28 @@ bool SettingsStore::parse(std::string_view text, std::map<std::string, Value, st
         std::string key(text.substr(pos, keyLength));
         std::string_view value = text.substr(pos + keyLength, valueLength);
         pos += keyLength + valueLength + 1;
+        if (out.find(key) != out.end()) {
+            error = "the key '" + key + "' appears twice";
+            return false;
+        }
         if (kind == 'i') {
-            char* stop = nullptr;
-            const std::string v(value);
-            const long long parsed = std::strtoll(v.c_str(), &stop, 10);
-            if (v.empty() || *stop != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
+            int32_t i = 0;
+            if (!parseInt(value, i)) {
                 error = "the integer of '" + key + "' is unreadable";
                 return false;
             }
-            out[key] = int32_t(parsed);
+            out.emplace(std::move(key), i);
         } else if (kind == 'f') {
-            if (value.size() != 8) {
+            uint32_t bits = 0;
+            if (!parseBits(value, bits)) {
                 error = "the float of '" + key + "' is unreadable";
                 return false;
             }
-            const std::string v(value);
-            char* stop = nullptr;
-            const unsigned long bits = std::strtoul(v.c_str(), &stop, 16);
-            if (*stop != '\0') {
-                error = "the float of '" + key + "' is unreadable";
-                return false;
-            }
-            const uint32_t b32 = uint32_t(bits);
             float f;
-            std::memcpy(&f, &b32, sizeof f);
-            out[key] = f;
+            std::memcpy(&f, &bits, sizeof f);
+            out.emplace(std::move(key), f);
         } else if (kind == 's') {
-            out[key] = std::string(value);
+            out.emplace(std::move(key), std::string(value));
         } else {
             error = "entry '" + key + "' has an unknown kind";
             return false;
@@ -231,36 +261,46 @@ SettingsStore::~SettingsStore() {
 }
 
 bool SettingsStore::open(const std::filesystem::path& file) {
+    // Changes made before a re-open belong to the file they were made for.
+    if (dirty_) save();
     file_ = file;
     values_.clear();
     dirty_ = false;
     dirtySince_ = -1.0;
+    failing_ = false;
+    mainTrusted_ = false;
     bool clean = true;
     const std::filesystem::path backup = withSuffix(file, ".bak");
     std::string text, error;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        if (readFile(file, text) && parse(text, values_, error)) return true;
-        if (error.empty()) error = "it cannot be read";
-        Log::error("settings file " + file.string() + " is damaged: " + error + "; using the backup");
+        if (readFile(file, text, error) && parse(text, values_, error)) {
+            mainTrusted_ = true;
+            return true;
+        }
+        Log::error("settings file " + file.string() + " is damaged: " + error);
         setAside(file);
+        values_.clear();
         clean = false;
     }
     if (std::filesystem::exists(backup, ec)) {
         error.clear();
-        if (readFile(backup, text) && parse(text, values_, error)) {
-            Log::info("settings restored from the backup " + backup.string());
-            dirty_ = true;  // write the recovered values back as the main file
+        if (readFile(backup, text, error) && parse(text, values_, error)) {
+            Log::warning("settings restored from the backup " + backup.string());
+            // Write the recovered values back under the main name. The damaged file must never be
+            // rotated into the backup, and `mainTrusted_` is still false, so the good backup stays.
+            dirty_ = true;
+            dirtySince_ = lastSeenTime_;
             save();
             return clean;
         }
-        Log::error("settings backup " + backup.string() + " is damaged too: " +
-                   (error.empty() ? std::string("it cannot be read") : error) + "; starting empty");
+        Log::error("settings backup " + backup.string() + " is damaged: " + error +
+                   "; starting with an empty store");
         setAside(backup);
         values_.clear();
         return false;
     }
-    if (!clean) Log::error("no settings backup exists; starting with an empty store");
+    if (!clean) Log::error("there is no settings backup; starting with an empty store");
     return clean;
 }
 
@@ -319,7 +359,9 @@ void SettingsStore::setString(std::string_view key, std::string_view value) {
     changed();
 }
 
-bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void SettingsStore::deleteKey(std::string_view key) {
     auto it = values_.find(key);
@@ -357,37 +399,57 @@ bool SettingsStore::save() {
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::error("cannot write settings to " + temp.string() + ": " + std::strerror(errno));
-        return false;
+    // The store holds the player's name and age: keep it to the player.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return saveFailed("cannot create " + temp.string() + " (" + std::strerror(errno) + ")");
+    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    // Some file systems report a failed write only when the file is closed.
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    ::close(fd);
     if (!written) {
-        Log::error("cannot write settings to " + temp.string() + ": " + std::strerror(errno));
         std::filesystem::remove(temp, ec);
-        return false;
+        return saveFailed("cannot write " + temp.string() + " (" + std::strerror(error) + ")");
     }
     // Keep the current file as the backup without ever leaving the main name empty: link it under a
-    // temporary name and rename that over the old backup.
-    if (std::filesystem::exists(file_, ec)) {
+    // temporary name and rename that over the old backup. A main file that failed to load is not
+    // worth keeping, and must not replace a good backup.
+    if (mainTrusted_ && std::filesystem::exists(file_, ec)) {
         std::filesystem::remove(backupTemp, ec);
         std::filesystem::create_hard_link(file_, backupTemp, ec);
         if (ec) {
             ec.clear();
-            std::filesystem::copy_file(file_, backupTemp, std::filesystem::copy_options::overwrite_existing, ec);
+            std::filesystem::copy_file(file_, backupTemp, std::filesystem::copy_options::overwrite_existing,
+                                       ec);
         }
         if (!ec) std::filesystem::rename(backupTemp, backup, ec);
     }
+    ec.clear();
     std::filesystem::rename(temp, file_, ec);
     if (ec) {
-        Log::error("cannot replace the settings file " + file_.string() + ": " + ec.message());
-        return false;
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return saveFailed("cannot replace " + file_.string() + " (" + ec.message() + ")");
     }
     syncFolder(folder);
     dirty_ = false;
+    mainTrusted_ = true;
+    if (failing_) Log::info("settings saved again to " + file_.string());
+    failing_ = false;
     return true;
+}
+
+bool SettingsStore::saveFailed(const std::string& why) {
+    // One report per run of failures: the flush retries every `kFlushDelay`, and a full disk would
+    // otherwise fill the log once a second.
+    if (!failing_)
+        Log::error("cannot save the settings: " + why + "; they stay in memory and the save is retried");
+    failing_ = true;
+    dirty_ = true;
+    dirtySince_ = lastSeenTime_;
+    return false;
 }
 
 std::filesystem::path resolveDataFolder(const std::filesystem::path& override) {

@@ -42,28 +42,36 @@ public:
     void deleteAll();
     size_t size() const { return values_.size(); }
 
-    /// Writes now. Returns false (and logs why) when the write failed; the values stay in memory and
-    /// the next save tries again.
+    /// Writes now. Returns false (and logs why, once per run of failures) when the write failed; the
+    /// values stay in memory, the file on disk keeps its previous contents, and the flush tries again.
     bool save();
     /// True when a change has not reached the disk yet.
     bool dirty() const { return dirty_; }
-    /// The store flushes by itself soon after a change: the world calls this once a frame.
+    /// True from a failed save until the next one that succeeds.
+    bool saveFailing() const { return failing_; }
+    /// The store flushes by itself soon after a change: the world calls this once a frame with its real
+    /// time. A change is written `kFlushDelay` after the first change since the last write (later
+    /// changes do not postpone it); a failed write is tried again `kFlushDelay` later.
     void flushIfDue(double realTime);
     static constexpr double kFlushDelay = 1.0;  ///< real seconds between a change and its flush
 
     /// The file format, for tools and tests.
     static std::string serialize(const std::map<std::string, Value, std::less<>>& values);
     /// Parses `text`; on damage returns false and says why in `error`.
-    static bool parse(std::string_view text, std::map<std::string, Value, std::less<>>& out, std::string& error);
+    static bool parse(std::string_view text, std::map<std::string, Value, std::less<>>& out,
+                      std::string& error);
 
     const std::map<std::string, Value, std::less<>>& values() const { return values_; }
 
 private:
     void changed();
+    bool saveFailed(const std::string& why);
 
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
+    bool failing_ = false;
+    bool mainTrusted_ = false;  ///< the file under the main name loaded (or was written) cleanly
     double dirtySince_ = -1.0;
     double lastSeenTime_ = 0.0;
 };
