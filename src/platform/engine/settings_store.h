@@ -17,7 +17,7 @@ namespace kw {
 /// reported in the log, kept aside under another name, and the backup (or an empty store) is used.
 /// Values round-trip exactly: floats to the bit, strings with any bytes.
 class SettingsStore {
-public:
+  public:
     using Value = std::variant<int32_t, float, std::string>;
 
     SettingsStore() = default;  ///< in memory only until `open`
@@ -63,7 +63,7 @@ public:
 
     const std::map<std::string, Value, std::less<>>& values() const { return values_; }
 
-private:
+  private:
     void changed();
     bool saveFailed(const std::string& why);
 

@@ -75,7 +75,7 @@ std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::strin
 }
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::setEcho(std::getenv("KW_TEST_LOG") != nullptr);
         Log::clear();
