@@ -41,10 +41,15 @@ uint32_t crc32(std::string_view data) {
     return c ^ 0xFFFFFFFFu;
 }
 
+/// Writes the 8 lower-case hex digits of `v` to `out`.
+void hex8(uint32_t v, char* out) {
+    for (int i = 7; i >= 0; --i, v >>= 4) out[i] = "0123456789abcdef"[v & 0xF];
+}
+
 std::string hex8(uint32_t v) {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%08x", v);
-    return buf;
+    char buf[8];
+    hex8(v, buf);
+    return std::string(buf, 8);
 }
 
 bool readNumber(std::string_view text, size_t& pos, char stop, uint64_t& out) {
@@ -144,29 +149,42 @@ void setAside(const std::filesystem::path& file) {
 }  // namespace
 
 std::string SettingsStore::serialize(const std::map<std::string, Value, std::less<>>& values) {
-    std::string out(kMagic);
-    out += std::to_string(values.size());
+    auto appendNumber = [](std::string& out, uint64_t n) {
+        char buf[24];
+        out.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
+    };
+    size_t estimate = kMagic.size() + 32;
+    for (const auto& [key, value] : values) {
+        const std::string* s = std::get_if<std::string>(&value);
+        estimate += key.size() + (s ? s->size() : 12) + 32;
+    }
+    std::string out;
+    out.reserve(estimate);
+    out += kMagic;
+    appendNumber(out, values.size());
     out += '\n';
     for (const auto& [key, value] : values) {
         char kind;
-        std::string text;
+        char number[16];
+        std::string_view text;
         if (const int32_t* i = std::get_if<int32_t>(&value)) {
             kind = 'i';
-            text = std::to_string(*i);
+            text = {number, size_t(std::to_chars(number, number + sizeof number, *i).ptr - number)};
         } else if (const float* f = std::get_if<float>(&value)) {
             kind = 'f';
             uint32_t bits;
             std::memcpy(&bits, f, sizeof bits);
-            text = hex8(bits);
+            hex8(bits, number);
+            text = {number, 8};
         } else {
             kind = 's';
             text = std::get<std::string>(value);
         }
         out += kind;
         out += ' ';
-        out += std::to_string(key.size());
+        appendNumber(out, key.size());
         out += ' ';
-        out += std::to_string(text.size());
+        appendNumber(out, text.size());
         out += '\n';
         out += key;
         out += text;
