@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/errors.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
 
 namespace kw {
 
@@ -102,5 +103,31 @@ class NumberedKeyText {
 inline NumberedKeyText numberedKey(NumberedKey word, int32_t index) {
     return {word, index};
 }
+
+/// The holder of the coin balance in the menu scene; the menu and the shops go through it. The balance
+/// itself lives only in the settings store under "cash", so it survives the scene.
+class CashManager : public Component {
+  public:
+    /// The registered coin holder: the newest one that started (it destroys the one before it).
+    static inline Ref<CashManager> Instance;
+
+    bool giveFreeCash = false;  ///< scene setting: every start of the component adds 20000 coins
+    static constexpr int32_t kFreeCash = 20000;
+
+    void start() override;
+
+    /// Adds `amount` coins, writes the store to disk at once and refreshes the menu. The balance is
+    /// held at the largest 32-bit value rather than wrapping round to a negative one.
+    void CashDebit(int32_t amount);
+    /// Spends `amount` coins when the balance is strictly greater than it; otherwise shows
+    /// "Not have enough cash" in the menu and changes nothing. Refreshes the menu either way.
+    void CreditCash(int32_t amount);
+    /// The stored balance (0 when there is none).
+    int32_t CheckCash() const;
+
+  private:
+    void storeCash(int64_t value);
+    void refreshMenu();
+};
 
 }  // namespace kw
