@@ -8,6 +8,10 @@ void Toggle::awake() {
     refreshGraphic();
 }
 
+void Toggle::start() {
+    refreshGraphic();
+}
+
 void Toggle::onDestroy() {
     if (ToggleGroup* g = group_.get()) g->remove(*this);
 }

@@ -28,6 +28,7 @@ class Toggle : public Selectable {
 
     void pointerClick() override;
     void awake() override;
+    void start() override;  ///< shows the check mark set up after the toggle was made
     void onDestroy() override;
 
   private:
