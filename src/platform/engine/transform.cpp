@@ -30,6 +30,7 @@ void Transform::setLocalEulerAngles(const Vec3& degrees) {
 
 void Transform::markDirty() {
     ++version_;
+    ++changeCount_;
     if (dirty_) {
         // Children of a dirty transform are dirty already, but their versions still move on.
         for (Transform* c : children_) c->markDirty();

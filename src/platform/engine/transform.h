@@ -79,6 +79,9 @@ class Transform {
 
     /// Bumped on every change of this transform's world placement (for caches such as physics bodies).
     uint64_t version() const { return version_; }
+    /// Bumped whenever any transform anywhere changes its world placement: lets caches (the physics
+    /// world's) skip looking at every transform when nothing has moved.
+    static uint64_t changeCount() { return changeCount_; }
 
   private:
     friend class World;
@@ -97,6 +100,7 @@ class Transform {
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
     mutable uint64_t version_ = 0;
+    static inline uint64_t changeCount_ = 0;
     void refresh() const;
 };
 

@@ -1,0 +1,126 @@
+// Trigger overlaps: found from Bullet's contacts after each step, compared with the last step's, and
+// delivered as exits, enters and stays.
+
+#include <algorithm>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/physics/physics_internal.h"
+
+namespace kw {
+
+namespace {
+
+enum Kind { kExit = 0, kEnter = 1, kStay = 2 };
+
+}  // namespace
+
+void PhysicsWorld::collectTriggerPairs() {
+    scratchPairs_.clear();
+    btDispatcher& dispatcher = bullet_->dispatcher;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        Collider* a = detail::colliderOf(m->getBody0());
+        Collider* b = detail::colliderOf(m->getBody1());
+        if (!a || !b || a == b) continue;
+        if (!a->internals_->trigger && !b->internals_->trigger) continue;
+        bool touching = false;
+        for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+            touching = m->getContactPoint(j).getDistance() <= 0.0f;
+        if (!touching) continue;
+        if (a->internals_->id > b->internals_->id) std::swap(a, b);
+        scratchPairs_.push_back({a->internals_->id, b->internals_->id, a, b});
+    }
+    std::sort(scratchPairs_.begin(), scratchPairs_.end());
+    scratchPairs_.erase(std::unique(scratchPairs_.begin(), scratchPairs_.end()), scratchPairs_.end());
+
+    triggerEvents_.clear();
+    // Both lists are sorted: one walk finds what ended, what began and what goes on.
+    size_t i = 0, j = 0;
+    while (i < triggerPairs_.size() || j < scratchPairs_.size()) {
+        if (j == scratchPairs_.size() || (i < triggerPairs_.size() && triggerPairs_[i] < scratchPairs_[j])) {
+            triggerEvents_.push_back({triggerPairs_[i].a, triggerPairs_[i].b, kExit});
+            ++i;
+        } else if (i == triggerPairs_.size() || scratchPairs_[j] < triggerPairs_[i]) {
+            triggerEvents_.push_back({scratchPairs_[j].a, scratchPairs_[j].b, kEnter});
+            ++j;
+        } else {
+            triggerEvents_.push_back({scratchPairs_[j].a, scratchPairs_[j].b, kStay});
+            ++i;
+            ++j;
+        }
+    }
+    triggerPairs_.swap(scratchPairs_);
+    std::stable_sort(triggerEvents_.begin(), triggerEvents_.end(),
+                     [](const TriggerEvent& x, const TriggerEvent& y) { return x.kind < y.kind; });
+}
+
+void PhysicsWorld::deliverTriggerEvents() {
+    // Handlers may switch colliders off (which ends their pairs at once) or on; each event is checked
+    // again just before it goes out.
+    for (size_t i = 0; i < triggerEvents_.size(); ++i) {
+        Collider* a = triggerEvents_[i].a.get();
+        Collider* b = triggerEvents_[i].b.get();
+        const int kind = triggerEvents_[i].kind;
+        if (!a || !b) continue;
+        if (kind != kExit && (!a->inWorld() || !b->inWorld())) continue;
+        deliver(*a, *b, kind);
+        if (triggerEvents_[i].a && triggerEvents_[i].b) deliver(*b, *a, kind);
+    }
+    triggerEvents_.clear();
+}
+
+void PhysicsWorld::endTriggerPairsOf(Collider& c) {
+    std::vector<Ref<Collider>> others;
+    for (size_t i = 0; i < triggerPairs_.size();) {
+        const TriggerPair& p = triggerPairs_[i];
+        if (p.a == &c || p.b == &c) {
+            others.emplace_back(p.a == &c ? p.b : p.a);
+            triggerPairs_.erase(triggerPairs_.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    for (const Ref<Collider>& other : others) {
+        if (!c.alive()) break;
+        if (Collider* o = other.get()) {
+            deliver(*o, c, kExit);
+            if (c.alive() && other) deliver(c, *o, kExit);
+        }
+    }
+}
+
+void PhysicsWorld::deliver(Collider& to, Collider& other, int kind) {
+    // The collider's own object hears it, and so does the object of the body or mover it moves with.
+    GameObject* targets[2] = {&to.gameObject(), nullptr};
+    if (RigidBody* b = to.attachedRigidbody())
+        targets[1] = &b->gameObject();
+    else if (CharacterMover* m = to.attachedMover())
+        targets[1] = &m->gameObject();
+    if (targets[1] == targets[0]) targets[1] = nullptr;
+    const Ref<Collider> keepOther(&other);
+    for (GameObject* target : targets) {
+        if (!target || target->destroying() || !target->activeInHierarchy()) continue;
+        const size_t count = target->components().size();
+        for (size_t i = 0; i < count && i < target->components().size(); ++i) {
+            Component* comp = target->components()[i].get();
+            if (!comp->alive() || !comp->isActiveAndEnabled() || !comp->started()) continue;
+            Collider* o = keepOther.get();
+            if (!o) return;
+            switch (kind) {
+                case kExit:
+                    world_.guarded(*comp, "onTriggerExit", [&] { comp->onTriggerExit(*o); });
+                    break;
+                case kEnter:
+                    world_.guarded(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(*o); });
+                    break;
+                default:
+                    world_.guarded(*comp, "onTriggerStay", [&] { comp->onTriggerStay(*o); });
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace kw

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics_scene.h"
+
+namespace kw {
+namespace {
+
+using test::makeBox;
+using test::makeFloor;
+using test::makeSphere;
+using test::physics;
+
+constexpr float kStep = 0.02f;
+
+RigidBody& dropBall(World& world, const Vec3& at, float radius = 0.5f) {
+    SphereCollider& s = makeSphere(world, "Ball", at, radius);
+    return s.gameObject().addComponent<RigidBody>();
+}
+
+TEST(RigidBody, FallsUnderGravityAndComesToRestOnTheFloor) {
+    test::TestWorld world;
+    makeFloor(world);
+    RigidBody& ball = dropBall(world, Vec3(0, 10, 0));
+    world.step(25, kStep);  // half a second of free fall
+    const float fallen = 10.0f - ball.transform().position().y;
+    EXPECT_NEAR(fallen, 0.5f * 9.81f * 0.25f, 0.1f);
+    EXPECT_NEAR(ball.velocity().y, -9.81f * 0.5f, 0.1f);
+    world.step(200, kStep);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f);  // resting on the floor, not in it
+    EXPECT_NEAR(glm::length(ball.velocity()), 0.0f, 0.05f);
+}
+
+TEST(RigidBody, GravityOffKinematicAndMassIn) {
+    test::TestWorld world;
+    RigidBody& floating = dropBall(world, Vec3(0, 5, 0));
+    floating.useGravity = false;
+    RigidBody& held = dropBall(world, Vec3(3, 5, 0));
+    held.isKinematic = true;
+    world.step(50, kStep);
+    EXPECT_FLOAT_EQ(floating.transform().position().y, 5.0f);
+    EXPECT_FLOAT_EQ(held.transform().position().y, 5.0f);
+
+    // An impulse changes the speed by impulse / mass at once; a velocity change ignores the mass.
+    floating.mass = 2.0f;
+    world.step(1, kStep);
+    floating.addForce(Vec3(4, 0, 0), ForceMode::Impulse);
+    EXPECT_NEAR(floating.velocity().x, 2.0f, 1e-5f);
+    floating.addForce(Vec3(1, 0, 0), ForceMode::VelocityChange);
+    EXPECT_NEAR(floating.velocity().x, 3.0f, 1e-5f);
+    // A force acts over the next step: 100 N on 2 kg for 0.02 s adds 1 m/s.
+    floating.addForce(Vec3(100, 0, 0));
+    EXPECT_NEAR(floating.velocity().x, 3.0f, 1e-5f);
+    world.step(1, kStep);
+    EXPECT_NEAR(floating.velocity().x, 4.0f, 1e-4f);
+    // Forces on a kinematic body do nothing.
+    held.addForce(Vec3(100, 0, 0), ForceMode::Impulse);
+    EXPECT_EQ(held.velocity(), Vec3(0.0f));
+}
+
+TEST(RigidBody, SpinIsHeldBelowItsMaximum) {
+    test::TestWorld world;
+    RigidBody& spinner = dropBall(world, Vec3(0, 5, 0));
+    spinner.useGravity = false;
+    spinner.angularDrag = 0.0f;
+    spinner.maxAngularVelocity = 10.0f;
+    world.step(1, kStep);
+    spinner.addRelativeTorque(Vec3(0, 1000, 0), ForceMode::VelocityChange);
+    EXPECT_NEAR(glm::length(spinner.angularVelocity()), 1000.0f, 1e-2f);  // held at the step
+    world.step(1, kStep);
+    EXPECT_NEAR(glm::length(spinner.angularVelocity()), 10.0f, 1e-3f);
+    spinner.setAngularVelocity(Vec3(50, 0, 0));
+    EXPECT_NEAR(glm::length(spinner.angularVelocity()), 10.0f, 1e-3f);
+    // Raising the maximum lets it spin faster (casings are thrown with 1000).
+    spinner.maxAngularVelocity = 1000.0f;
+    spinner.setAngularVelocity(Vec3(500, 0, 0));
+    world.step(1, kStep);
+    EXPECT_NEAR(glm::length(spinner.angularVelocity()), 500.0f, 1.0f);
+}
+
+TEST(RigidBody, ForceAtAPointPushesAndTurns) {
+    test::TestWorld world;
+    BoxCollider& box = makeBox(world, "Crate", Vec3(0, 5, 0), Vec3(1, 1, 1));
+    RigidBody& body = box.gameObject().addComponent<RigidBody>();
+    body.useGravity = false;
+    world.step(1, kStep);
+    body.addForceAtPosition(Vec3(0, 0, 1), Vec3(0.5f, 5, 0),
+                            ForceMode::Impulse);  // on the right edge, forward
+    EXPECT_GT(body.velocity().z, 0.0f);
+    EXPECT_LT(body.angularVelocity().y, 0.0f);  // turns left about y (left-handed: +y turns right)
+}
+
+TEST(RigidBody, SettingTheTransformTeleportsAndSwitchingOffRemovesIt) {
+    test::TestWorld world;
+    makeFloor(world);
+    RigidBody& ball = dropBall(world, Vec3(0, 0.5f, 0));
+    world.step(10, kStep);
+    ball.transform().setPosition(Vec3(0, 20, 0));
+    world.step(1, kStep);
+    EXPECT_GT(ball.transform().position().y, 19.9f);
+    ball.setVelocity(Vec3(0));
+
+    // Switched off, it neither falls nor is struck; back on, it carries on from where it was put.
+    ball.gameObject().setActive(false);
+    world.step(20, kStep);
+    EXPECT_GT(ball.transform().position().y, 19.9f);
+    EXPECT_FALSE(physics(world).raycast(Vec3(0, 30, 0), -axes::up, 15.0f));
+    ball.transform().setPosition(Vec3(4, 5, 0));
+    ball.gameObject().setActive(true);
+    world.step(1, kStep);
+    EXPECT_NEAR(ball.transform().position().x, 4.0f, 1e-4f);
+    EXPECT_LT(ball.transform().position().y, 5.0f);
+}
+
+TEST(RigidBody, KinematicBodyPushesDynamicOnes) {
+    test::TestWorld world;
+    BoxCollider& pusher = makeBox(world, "Pusher", Vec3(-2, 1, 0), Vec3(1, 2, 2));
+    RigidBody& kin = pusher.gameObject().addComponent<RigidBody>();
+    kin.isKinematic = true;
+    RigidBody& ball = dropBall(world, Vec3(0, 1, 0));
+    ball.useGravity = false;
+    world.step(1, kStep);
+    for (int i = 0; i < 50; ++i) {
+        pusher.transform().translate(Vec3(0.05f, 0, 0), Space::World);
+        world.step(1, kStep);
+    }
+    EXPECT_NEAR(pusher.transform().position().x, 0.5f, 1e-4f);
+    EXPECT_GT(ball.transform().position().x, 1.0f);  // shoved ahead of the pusher's face
+}
+
+TEST(RigidBody, BadMassIsReportedAndMadeSafe) {
+    test::TestWorld world;
+    RigidBody& ball = dropBall(world, Vec3(0, 5, 0));
+    ball.mass = 0.0f;
+    world.step(5, kStep);
+    EXPECT_TRUE(Log::contains("field 'mass' is 0"));
+    EXPECT_LT(ball.transform().position().y, 5.0f);  // still a falling body
+    EXPECT_TRUE(std::isfinite(ball.transform().position().y));
+}
+
+/// A few boxes tumbling onto a slope and into each other.
+uint64_t tumble(uint64_t seed, int steps, uint64_t* physicsHash = nullptr) {
+    test::TestWorld world(seed);
+    BoxCollider& ramp = makeBox(world, "Ramp", Vec3(0, 0, 0), Vec3(20, 1, 20));
+    ramp.transform().setRotation(euler(0, 0, 20));
+    for (int i = 0; i < 12; ++i) {
+        BoxCollider& b =
+            makeBox(world, "Box" + std::to_string(i),
+                    Vec3(float(i % 4) - 1.5f, 3.0f + float(i), float(i / 4)), Vec3(0.8f, 0.8f, 0.8f));
+        b.transform().setRotation(euler(float(i) * 10.0f, float(i) * 17.0f, 0));
+        b.gameObject().addComponent<RigidBody>().mass = 1.0f + float(i % 3);
+    }
+    world.step(steps, 1.0f / 60.0f);
+    if (physicsHash) *physicsHash = physics(world).stateHash();
+    return world.stateHash();
+}
+
+TEST(PhysicsWorld, SameSceneSameInputsSameStateBitForBit) {
+    uint64_t p1 = 0, p2 = 0, early = 0;
+    const uint64_t first = tumble(5, 300, &p1);
+    EXPECT_EQ(first, tumble(5, 300, &p2));
+    EXPECT_EQ(p1, p2);
+    tumble(5, 150, &early);
+    EXPECT_NE(p1, early);  // the hash does follow the bodies
+}
+
+}  // namespace
+}  // namespace kw
