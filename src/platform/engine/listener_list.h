@@ -35,6 +35,7 @@ class ListenerList {
     /// Adds a component's method that takes none of the event's arguments (a scene binding a death
     /// event to `CheckForLevelComplete`, say).
     template <class C>
+        requires(sizeof...(Args) > 0)
     Id add(C& target, void (C::*method)()) {
         C* self = &target;
         return push([self, method](Args...) { (self->*method)(); }, static_cast<const Object*>(&target));

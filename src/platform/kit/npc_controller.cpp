@@ -1,0 +1,9 @@
+#include "platform/kit/npc_controller.h"
+
+namespace kw {
+
+void NpcController::start() {
+    afterStart.invoke(*this);
+}
+
+}  // namespace kw
