@@ -56,7 +56,17 @@ std::string wav(int format, int channels, uint32_t rate, int bits, const std::st
     return file + body;
 }
 
-TEST(WavTest, DecodesEachSampleFormat) {
+/// Loader errors are expected here: keep them out of the test output, but readable by the checks.
+class WavTest : public ::testing::Test {
+  protected:
+    WavTest() {
+        Log::setEcho(false);
+        Log::clear();
+    }
+};
+using SynthTest = WavTest;
+
+TEST_F(WavTest, DecodesEachSampleFormat) {
     std::string pcm16;
     for (int16_t v : {int16_t(0), int16_t(16384), int16_t(-32768), int16_t(32767)}) put16(pcm16, uint16_t(v));
     std::string pcm8 = {char(128), char(192), char(0), char(255)};
@@ -90,7 +100,7 @@ TEST(WavTest, DecodesEachSampleFormat) {
     EXPECT_FLOAT_EQ(decodeWav("rate", wav(1, 2, 22050, 16, pcm16))->length(), 2.0f / 22050.0f);
 }
 
-TEST(WavTest, RefusesBrokenFilesWithAReasonAndKeepsWhatACutFileHolds) {
+TEST_F(WavTest, RefusesBrokenFilesWithAReasonAndKeepsWhatACutFileHolds) {
     std::string two(4, '\0');
     struct Case {
         const char* what;
@@ -135,7 +145,7 @@ TEST(WavTest, RefusesBrokenFilesWithAReasonAndKeepsWhatACutFileHolds) {
     EXPECT_EQ(fromFile->name(), "shot");
 }
 
-TEST(SynthTest, GeneratedClipsAreRepeatableAndStartAndEndQuietly) {
+TEST_F(SynthTest, GeneratedClipsAreRepeatableAndStartAndEndQuietly) {
     AudioClipPtr a = synth::noiseBurst("shot", 0.2f, 0.05f, 7);
     AudioClipPtr b = synth::noiseBurst("shot", 0.2f, 0.05f, 7);
     AudioClipPtr c = synth::noiseBurst("shot", 0.2f, 0.05f, 8);
