@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "support/test_world.h"
 
@@ -163,6 +164,34 @@ TEST_F(SynthTest, GeneratedClipsAreRepeatableAndStartAndEndQuietly) {
     EXPECT_EQ(synth::melody("tune", {{440, 0.2f}, {0, 0.1f}, {660, 0.2f}})->frames(), 24000);
     EXPECT_FALSE(AudioClip::fromSamples("odd", 2, 48000, {0.1f, 0.2f, 0.3f}));
     EXPECT_FALSE(AudioClip::fromSamples("surround", 6, 48000, {}));
+}
+
+/// A device that stops working after a few frames, like a headset pulled out.
+class FlakyDevice : public AudioDevice {
+  public:
+    const char* name() const override { return "flaky"; }
+    bool start(AudioMixer&) override { return true; }
+    void stop() override {}
+    void frame(float) override { ++frames; }
+    bool lost() const override { return frames >= 3; }
+    int frames = 0;
+};
+
+TEST(AudioDeviceTest, ALostDeviceHandsOverToTheNullDeviceAndSoundsGoOn) {
+    test::TestWorld world;
+    AudioMixer& mixer = world.system<AudioMixer>();
+    mixer.setDevice(std::make_unique<FlakyDevice>());
+    AudioSource& music = world.spawn<AudioSource>("Music");
+    music.clip = AudioClip::fromSamples("tune", 1, AudioMixer::kSampleRate, std::vector<float>(48000, 0.1f));
+    music.play();
+    world.step(3, 0.01f);  // the flaky device mixes nothing: the clock stands
+    ASSERT_NE(mixer.nullDevice(), nullptr);
+    EXPECT_TRUE(Log::contains("audio device 'flaky' was lost; continuing without sound")) << test::logText();
+    const int64_t at = mixer.sampleClock();
+    world.step(10, 0.01f);
+    EXPECT_EQ(mixer.sampleClock(), at + 4800);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_NEAR(music.playbackTime(), 0.1f, 1e-4f);
 }
 
 /// SDL's audio drivers are picked by name; these tests run without a sound card.
