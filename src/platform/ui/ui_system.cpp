@@ -57,28 +57,12 @@ void UiSystem::collectFrom(const GameObject& object, const UiPlacement& parent, 
 
 void UiSystem::collectDrawList(std::vector<DrawItem>& out) const {
     out.clear();
-    // Few canvases: pick them in sorting order by repeated scans, which keeps registration order for
-    // ties and needs no sorted copy.
-    int last = INT32_MIN;
-    bool first = true;
-    while (true) {
-        bool found = false;
-        int next = INT32_MAX;
-        for (const Canvas* c : canvases_) {
-            const int o = c->sortingOrder;
-            if ((first || o > last) && o < next) {
-                next = o;
-                found = true;
-            }
-        }
-        if (!found) break;
-        for (const Canvas* c : canvases_)
-            if (c->sortingOrder == next && c->isActiveAndEnabled() && c->isRoot())
-                collectFrom(c->gameObject(), UiPlacement{}, *c, out);
-        last = next;
-        first = false;
-        if (next == INT32_MAX) break;
-    }
+    // Stable: canvases of one sorting order draw in the order they came.
+    sorted_.assign(canvases_.begin(), canvases_.end());
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (const Canvas* c : sorted_)
+        if (c->isActiveAndEnabled() && c->isRoot()) collectFrom(c->gameObject(), UiPlacement{}, *c, out);
 }
 
 Graphic* UiSystem::raycast(const Vec2& screen) const {

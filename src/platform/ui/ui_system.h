@@ -112,6 +112,7 @@ class UiSystem : public WorldSystem {
     Ref<InputField> focused_;
     Ref<Selectable> selected_;
     mutable std::vector<DrawItem> scratch_;
+    mutable std::vector<Canvas*> sorted_;
 };
 
 /// A pointer id that scripted taps use, so they never mix with a real finger.

@@ -262,6 +262,16 @@ TEST_F(ControlsTest, InputFieldCountsCharactersAndFiltersWhatIsTyped) {
     ui().textInput("x");  // not focused: nothing goes in
     EXPECT_EQ(name.text(), "oëè");
 
+    // One field takes the keys at a time.
+    InputField& age = control<InputField>("Age", {0, 100}, {300, 40});
+    name.activateInputField();
+    age.activateInputField();
+    EXPECT_FALSE(name.isFocused());
+    ui().textInput("42");
+    EXPECT_EQ(age.text(), "42");
+    EXPECT_EQ(name.text(), "oëè");
+    age.deactivateInputField();
+
     struct Case {
         InputField::ContentType type;
         const char* typed;
