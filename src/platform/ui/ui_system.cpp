@@ -183,7 +183,10 @@ bool UiSystem::tap(std::string_view objectName) {
 // ---------------------------------------------------------------- keyboard
 
 void UiSystem::setFocusedInputField(InputField* field) {
+    InputField* old = focused_.get();
     focused_ = field;
+    // One field takes the keys at a time: focusing another ends the edit of the first.
+    if (old && old != field && old->isFocused()) old->deactivateInputField();
 }
 
 void UiSystem::textInput(std::string_view utf8) {
