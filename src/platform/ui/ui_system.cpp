@@ -57,10 +57,12 @@ void UiSystem::collectFrom(const GameObject& object, const UiPlacement& parent, 
 
 void UiSystem::collectDrawList(std::vector<DrawItem>& out) const {
     out.clear();
-    // Stable: canvases of one sorting order draw in the order they came.
+    // An insertion sort: stable (canvases of one sorting order draw in the order they came), and with the
+    // few canvases a game has it needs no buffer of its own.
     sorted_.assign(canvases_.begin(), canvases_.end());
-    std::stable_sort(sorted_.begin(), sorted_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (size_t i = 1; i < sorted_.size(); ++i)
+        for (size_t j = i; j > 0 && sorted_[j - 1]->sortingOrder > sorted_[j]->sortingOrder; --j)
+            std::swap(sorted_[j - 1], sorted_[j]);
     for (const Canvas* c : sorted_)
         if (c->isActiveAndEnabled() && c->isRoot()) collectFrom(c->gameObject(), UiPlacement{}, *c, out);
 }
