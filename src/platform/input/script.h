@@ -68,7 +68,8 @@ struct ScriptError {
 ///     touch down|move|up FINGER X Y   a finger (a number) on the touch screen, at 0..1 of the window
 ///     waitfor NAME [SECONDS]   wait until an active object named NAME exists (at most SECONDS, 10 by
 ///                           default; past that it counts as a failure and the script goes on)
-///     screenshot FILE       write a PNG of this frame (a windowed run; headless runs note it and skip)
+///     screenshot FILE       write a PNG of this frame (a windowed run; headless runs note it and skip);
+///                           the commands after it run in the next frame
 ///     quit                  stop the game after this frame
 ///
 /// Controls: fire, aim, reload, firemode, melee, grenade, crouch, prone, jump, sprint, flashlight,

@@ -43,6 +43,10 @@ void ScriptPlayer::frame(float dt) {
         }
         if (next_ >= script_.commands.size()) return;
         run(script_.commands[next_++]);
+        if (endFrame_) {
+            endFrame_ = false;
+            return;
+        }
     }
 }
 
@@ -112,6 +116,9 @@ void ScriptPlayer::run(const ScriptCommand& c) {
             waitForLeft_ = c.seconds;
             break;
         case Kind::Screenshot:
+            // The picture is of this frame: what follows runs in the next one, so a tap after it cannot
+            // change the scene before it is drawn.
+            endFrame_ = true;
             if (onScreenshot)
                 onScreenshot(c.name);
             else

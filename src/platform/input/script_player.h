@@ -45,6 +45,7 @@ class ScriptPlayer {
     const ScriptCommand* waitFor_ = nullptr;
     float waitForLeft_ = 0.0f;
     Vec2 pointer_{0.5f, 0.5f};
+    bool endFrame_ = false;  ///< the command just run closes this frame's commands
     int failures_ = 0;
 };
 

@@ -1,0 +1,271 @@
+#include "content/test_scenes.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/world.h"
+#include "platform/graphics/camera.h"
+#include "platform/graphics/light.h"
+#include "platform/graphics/line_renderer.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/graphics/particle_emitter.h"
+#include "platform/graphics/render_settings.h"
+#include "platform/input/control_rig.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+
+namespace kw {
+
+namespace {
+
+Routine loadNextAfter(World& world, float delay) {
+    co_await RealSeconds{delay};
+    world.loadScene(world.activeSceneIndex() + 1);
+}
+
+}  // namespace
+
+void AdvanceAfter::start() {
+    startRoutine("Advance", loadNextAfter(world(), delay));
+}
+
+void YardWalker::update() {
+    ControlRig& rig = world().system<ControlRig>();
+    yaw += rig.look().x;
+    pitch = clamp(pitch - rig.look().y, -80.0f, 80.0f);
+    transform().setRotation(euler(pitch, yaw, 0.0f));
+    const Vec2 move = rig.move();
+    const float dt = time().deltaTime();
+    const float pace = speed * (rig.held(Control::Sprint) ? sprintFactor : 1.0f);
+    const Quat heading = euler(0.0f, yaw, 0.0f);
+    Vec3 p = transform().position() + heading * Vec3(move.x, 0.0f, move.y) * pace * dt;
+    // Stay inside the yard's walls.
+    p.x = clamp(p.x, -18.0f, 18.0f);
+    p.z = clamp(p.z, -18.0f, 18.0f);
+    transform().setPosition(p);
+}
+
+namespace {
+
+GameObject& canvasObject(World& world, const char* name, int order = 0) {
+    GameObject& o = world.createObject(name);
+    o.addComponent<RectTransform>();
+    o.addComponent<Canvas>().sortingOrder = order;
+    return o;
+}
+
+GameObject& uiObject(World& world, const char* name, GameObject& parent, Vec2 anchor, Vec2 size,
+                     Vec2 position = Vec2(0.0f)) {
+    GameObject& o = world.createObject(name, &parent);
+    o.addComponent<RectTransform>().setAnchor(anchor, size, position);
+    return o;
+}
+
+Text& label(World& world, const char* name, GameObject& parent, Vec2 anchor, Vec2 size, Vec2 position,
+            const char* text, int fontSize, Color color = colors::white) {
+    Text& t = uiObject(world, name, parent, anchor, size, position).addComponent<Text>();
+    t.setText(text);
+    t.fontSize = fontSize;
+    t.color = color;
+    return t;
+}
+
+void addSun(World& world, const Vec3& angles) {
+    GameObject& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles(angles);
+    Light& light = sun.addComponent<Light>();
+    light.type = LightType::Directional;
+    light.color = {1.0f, 0.96f, 0.88f, 1.0f};
+    world.system<RenderSettings>().sun = &light;
+}
+
+MeshRenderer& solid(World& world, const char* name, PrimitiveShape shape, const Vec3& position,
+                    const Vec3& scale, const Color& color) {
+    GameObject& o = world.createObject(name);
+    o.transform().setPosition(position);
+    o.transform().setLocalScale(scale);
+    MeshRenderer& r = o.addComponent<MeshRenderer>();
+    r.shape = shape;
+    r.material.color = color;
+    return r;
+}
+
+void buildIntro(World& world) {
+    RenderSettings& look = world.system<RenderSettings>();
+    look.skyTopColor = {0.05f, 0.06f, 0.09f, 1};
+    look.skyHorizonColor = {0.16f, 0.14f, 0.12f, 1};
+    GameObject& eye = world.createObject("IntroCamera");
+    eye.tag = "MainCamera";
+    eye.addComponent<Camera>();
+    GameObject& canvas = canvasObject(world, "IntroCanvas");
+    label(world, "Title", canvas, {0.5f, 0.55f}, {900, 120}, {0, 0}, "KESTROWIND", 96,
+          {0.95f, 0.78f, 0.35f, 1});
+    label(world, "Tagline", canvas, {0.5f, 0.42f}, {900, 60}, {0, 0}, "commando and sniper", 32,
+          {0.8f, 0.8f, 0.8f, 1});
+    world.createObject("Intro").addComponent<AdvanceAfter>();
+}
+
+void buildMenu(World& world) {
+    RenderSettings& look = world.system<RenderSettings>();
+    look.skyTopColor = {0.10f, 0.20f, 0.38f, 1};
+    look.skyHorizonColor = {0.55f, 0.45f, 0.38f, 1};
+    addSun(world, {35, 25, 0});
+    GameObject& eye = world.createObject("MenuCamera");
+    eye.tag = "MainCamera";
+    eye.transform().setPosition({0, 1.6f, -6});
+    eye.addComponent<Camera>().fieldOfView = 50.0f;
+    // Something to look at behind the menu: a crate stack on a pad.
+    solid(world, "Pad", PrimitiveShape::Cylinder, {0, -0.1f, 0}, {6, 0.1f, 6}, {0.35f, 0.36f, 0.32f, 1});
+    solid(world, "CrateA", PrimitiveShape::Box, {-0.8f, 0.5f, 0}, {1, 1, 1}, {0.55f, 0.42f, 0.25f, 1});
+    solid(world, "CrateB", PrimitiveShape::Box, {0.4f, 0.5f, 0.3f}, {1, 1, 1}, {0.5f, 0.38f, 0.22f, 1});
+    solid(world, "CrateC", PrimitiveShape::Box, {-0.2f, 1.5f, 0.1f}, {1, 1, 1}, {0.6f, 0.46f, 0.28f, 1});
+
+    GameObject& canvas = canvasObject(world, "MenuCanvas");
+    GameObject& panel = uiObject(world, "MainPanel", canvas, {0.5f, 0.5f}, {1280, 720});
+    Image& shade = uiObject(world, "Shade", panel, {0.0f, 0.5f}, {520, 720}, {260, 0}).addComponent<Image>();
+    shade.color = {0.04f, 0.05f, 0.07f, 0.72f};
+    shade.raycastTarget = false;
+    label(world, "MenuTitle", panel, {0.0f, 1.0f}, {480, 90}, {260, -90}, "KESTROWIND", 64,
+          {0.95f, 0.78f, 0.35f, 1});
+    label(world, "Coins", panel, {1.0f, 1.0f}, {260, 50}, {-150, -40}, "Coins 0", 30);
+
+    GameObject& play = uiObject(world, "PlayButton", panel, {0.0f, 0.5f}, {360, 84}, {260, 30});
+    Image& plate = play.addComponent<Image>();
+    plate.color = {0.86f, 0.46f, 0.12f, 1};
+    plate.cornerRadius = 18.0f;
+    Button& button = play.addComponent<Button>();
+    button.targetGraphic = &plate;
+    button.onClick.addListener([&world] { world.loadScene(world.activeSceneIndex() + 1); });
+    label(world, "PlayLabel", play, {0.5f, 0.5f}, {360, 84}, {0, 0}, "PLAY", 40);
+
+    GameObject& quit = uiObject(world, "QuitButton", panel, {0.0f, 0.5f}, {360, 70}, {260, -80});
+    Image& quitPlate = quit.addComponent<Image>();
+    quitPlate.color = {0.25f, 0.27f, 0.30f, 1};
+    quitPlate.cornerRadius = 14.0f;
+    Button& quitButton = quit.addComponent<Button>();
+    quitButton.targetGraphic = &quitPlate;
+    quitButton.onClick.addListener([&world] { world.quit(); });
+    label(world, "QuitLabel", quit, {0.5f, 0.5f}, {360, 70}, {0, 0}, "QUIT", 32);
+}
+
+void buildYard(World& world) {
+    RenderSettings& look = world.system<RenderSettings>();
+    look.fog = true;
+    look.fogStart = 25.0f;
+    look.fogEnd = 120.0f;
+    addSun(world, {50, -35, 0});
+
+    solid(world, "Ground", PrimitiveShape::Plane, {0, 0, 0}, {80, 1, 80}, {0.42f, 0.47f, 0.30f, 1});
+    const Color wall{0.62f, 0.58f, 0.50f, 1};
+    solid(world, "WallNorth", PrimitiveShape::Box, {0, 1.5f, 20}, {40, 3, 0.6f}, wall);
+    solid(world, "WallSouth", PrimitiveShape::Box, {0, 1.5f, -20}, {40, 3, 0.6f}, wall);
+    solid(world, "WallEast", PrimitiveShape::Box, {20, 1.5f, 0}, {0.6f, 3, 40}, wall);
+    solid(world, "WallWest", PrimitiveShape::Box, {-20, 1.5f, 0}, {0.6f, 3, 40}, wall);
+    for (int i = 0; i < 6; ++i) {
+        const float x = -12.0f + 5.0f * float(i);
+        solid(world, "Crate", PrimitiveShape::Box, {x, 0.6f, 6.0f + float(i % 2) * 3}, {1.2f, 1.2f, 1.2f},
+              {0.55f, 0.42f, 0.24f, 1});
+    }
+    solid(world, "Tower", PrimitiveShape::Cylinder, {10, 3, 14}, {2, 3, 2}, {0.5f, 0.5f, 0.55f, 1});
+    solid(world, "Tank", PrimitiveShape::Sphere, {-10, 1.5f, 12}, {3, 3, 3}, {0.35f, 0.45f, 0.55f, 1});
+    // Three stand-in enemies: red capsules.
+    for (int i = 0; i < 3; ++i)
+        solid(world, "Enemy", PrimitiveShape::Capsule, {-6.0f + 6.0f * float(i), 1.0f, 15}, {0.8f, 1, 0.8f},
+              {0.75f, 0.18f, 0.15f, 1});
+
+    // A fire barrel with smoke and a warm light.
+    solid(world, "Barrel", PrimitiveShape::Cylinder, {4, 0.5f, 3}, {0.7f, 0.5f, 0.7f},
+          {0.3f, 0.3f, 0.32f, 1});
+    GameObject& smoke = world.createObject("Smoke");
+    smoke.transform().setPosition({4, 1.1f, 3});
+    smoke.transform().setEulerAngles({-90, 0, 0});
+    ParticleEmitter& puff = smoke.addComponent<ParticleEmitter>();
+    puff.emissionRate = 14.0f;
+    puff.startLifetime = 3.0f;
+    puff.startSpeed = 0.8f;
+    puff.startSize = 0.35f;
+    puff.endSize = 1.4f;
+    puff.spreadAngle = 15.0f;
+    puff.startColor = {0.4f, 0.4f, 0.4f, 0.7f};
+    puff.endColor = {0.6f, 0.6f, 0.6f, 0.0f};
+    puff.playOnAwake = true;
+    Light& glow = smoke.addComponent<Light>();
+    glow.color = {1.0f, 0.6f, 0.25f, 1};
+    glow.intensity = 2.0f;
+    glow.range = 6.0f;
+
+    // A laser line across the yard, so lines show.
+    LineRenderer& laser = world.createObject("Laser").addComponent<LineRenderer>();
+    laser.setSegment({-15, 1.2f, 18}, {15, 1.2f, 18});
+    laser.startColor = laser.endColor = {1.0f, 0.2f, 0.1f, 0.9f};
+
+    GameObject& player = world.createObject("Player");
+    player.tag = "MainCamera";
+    player.transform().setPosition({0, 1.7f, -10});
+    Camera& eye = player.addComponent<Camera>();
+    eye.fieldOfView = 65.0f;
+    player.addComponent<YardWalker>();
+    // The gun in view: drawn by a second camera over the world, on its own layer.
+    constexpr int kWeaponLayer = 9;
+    eye.cullingMask &= ~(1u << kWeaponLayer);
+    GameObject& weaponEye = world.createObject("WeaponCamera", &player);
+    Camera& overlay = weaponEye.addComponent<Camera>();
+    overlay.depth = 1.0f;
+    overlay.clearFlags = CameraClear::DepthOnly;
+    overlay.cullingMask = 1u << kWeaponLayer;
+    overlay.fieldOfView = 55.0f;
+    overlay.nearClip = 0.02f;
+    GameObject& gun = world.createObject("Gun", &weaponEye);
+    gun.setLayer(kWeaponLayer);
+    gun.transform().setLocalPosition({0.16f, -0.15f, 0.5f});
+    gun.transform().setLocalScale({0.6f, 0.6f, 0.6f});
+    auto rifle = std::make_shared<Mesh>();
+    rifle->add(PrimitiveShape::Box, {0, 0, 0}, {0.07f, 0.1f, 0.45f}, {0.18f, 0.18f, 0.2f, 1})
+        .add(PrimitiveShape::Cylinder, {0, 0.02f, 0.35f}, {0.03f, 0.15f, 0.03f}, {0.1f, 0.1f, 0.1f, 1},
+             euler(90, 0, 0))
+        .add(PrimitiveShape::Box, {0, -0.1f, 0.05f}, {0.05f, 0.14f, 0.06f}, {0.3f, 0.22f, 0.14f, 1})
+        .add(PrimitiveShape::Box, {0, 0.08f, -0.05f}, {0.03f, 0.04f, 0.12f}, {0.1f, 0.1f, 0.1f, 1});
+    gun.addComponent<MeshRenderer>().mesh = rifle;
+
+    // The HUD: crosshair, kill counter, level number, and the live control panel.
+    GameObject& canvas = canvasObject(world, "GameplayCanvas");
+    GameObject& panel = uiObject(world, "GamePlayPanel", canvas, {0.5f, 0.5f}, {1280, 720});
+    panel.addComponent<ControlsPanel>();
+    GameObject& cross = uiObject(world, "crosHair", canvas, {0.5f, 0.5f}, {6, 6});
+    Image& dot = cross.addComponent<Image>();
+    dot.cornerRadius = 3.0f;
+    dot.raycastTarget = false;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 dir = i == 0 ? Vec2(1, 0) : i == 1 ? Vec2(-1, 0) : i == 2 ? Vec2(0, 1) : Vec2(0, -1);
+        Image& arm = uiObject(world, "crossArm", cross, {0.5f, 0.5f}, dir.x != 0 ? Vec2(14, 3) : Vec2(3, 14),
+                              dir * 16.0f)
+                         .addComponent<Image>();
+        arm.raycastTarget = false;
+    }
+    label(world, "enemyKilled", canvas, {0.5f, 1.0f}, {300, 50}, {0, -40}, "0/3", 36);
+    label(world, "levelNumberText", canvas, {0.0f, 1.0f}, {200, 40}, {110, -36}, "Level 1", 28);
+    Image& bar =
+        uiObject(world, "health_bar", canvas, {0.0f, 1.0f}, {220, 16}, {130, -76}).addComponent<Image>();
+    bar.color = {0.2f, 0.8f, 0.3f, 1};
+    bar.type = Image::Type::Filled;
+    bar.setFillAmount(0.8f);
+    bar.cornerRadius = 4.0f;
+    bar.raycastTarget = false;
+}
+
+}  // namespace
+
+std::vector<SceneDefinition> gameScenes() {
+    return {
+        {"Intro", buildIntro},
+        {"MainMenu", buildMenu},
+        {"Yard", buildYard},
+    };
+}
+
+}  // namespace kw
