@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -97,7 +98,31 @@ bool haveDisplay() {
 #endif
 }
 
-int run(const AppOptions& o) {
+/// Real frame times of the run, for the closing log line (and the render benchmark that reads it).
+class FrameTimes {
+  public:
+    FrameTimes() { samples_.reserve(1 << 16); }
+    void add(float seconds) {
+        if (samples_.size() < samples_.capacity()) samples_.push_back(seconds);
+    }
+    std::string summary() {
+        if (samples_.size() < 2) return "frame times: too few frames";
+        std::vector<float> sorted(samples_.begin() + 1, samples_.end());  // the first frame includes start-up
+        std::sort(sorted.begin(), sorted.end());
+        const float median = sorted[sorted.size() / 2] * 1000.0f;
+        const float p95 = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)] * 1000.0f;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "frame times: median %.2f ms, 95th percentile %.2f ms over %zu frames", double(median),
+                      double(p95), sorted.size());
+        return text;
+    }
+
+  private:
+    std::vector<float> samples_;
+};
+
+int run(const AppOptions& o, std::chrono::steady_clock::time_point processStart) {
     const std::filesystem::path dataFolder = resolveDataFolder(o.dataDir);
     Log::setFile(o.logFile.empty() ? dataFolder / "kestrowind.log" : o.logFile);
     Log::info("Kestrowind " KW_VERSION " starting");
@@ -181,6 +206,8 @@ int run(const AppOptions& o) {
     bool typing = false;
     auto last = std::chrono::steady_clock::now();
     int64_t frame = 0;
+    FrameTimes frameTimes;
+    bool firstFrameLogged = false;
     while (!world.quitRequested() && (o.frames < 0 || frame < o.frames)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -259,6 +286,16 @@ int run(const AppOptions& o) {
             if (last && !o.screenshot.empty())
                 window.renderer->writeScreenshot(o.screenshot, window.width, window.height);
             SDL_GL_SwapWindow(window.window);
+            if (!firstFrameLogged) {
+                firstFrameLogged = true;
+                const float seconds =
+                    std::chrono::duration<float>(std::chrono::steady_clock::now() - processStart).count();
+                char text[96];
+                std::snprintf(text, sizeof text, "first frame of '%s' drawn %.3f s after start",
+                              world.activeSceneName().c_str(), double(seconds));
+                Log::info(text);
+            }
+            frameTimes.add(std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count());
             if (!focused) SDL_Delay(50);  // nothing to hurry for in the background
         } else if (o.fixedDt <= 0.0f) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));  // about 60 frames a second
@@ -274,6 +311,7 @@ int run(const AppOptions& o) {
         status = 1;
     }
     Log::info("quit after " + std::to_string(frame) + " frames");
+    if (!headless) Log::info(frameTimes.summary());
     return status;
 }
 
@@ -281,6 +319,7 @@ int run(const AppOptions& o) {
 }  // namespace kw
 
 int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     kw::AppOptions options;
     std::string error;
     if (!kw::parseOptions(argc, argv, options, error)) {
@@ -295,7 +334,7 @@ int main(int argc, char** argv) {
         std::printf("kestrowind %s\n", KW_VERSION);
         return 0;
     }
-    const int status = kw::run(options);
+    const int status = kw::run(options, processStart);
     SDL_Quit();
     return status;
 }
