@@ -112,14 +112,40 @@ float CharacterMover::sweep(const Vec3& from, const Vec3& direction, float dista
     cb.self = this;
     cb.physics = in.physics;
     cb.direction = toBt(direction);
+    // Looking a skin further than the move keeps the gap to what is ahead at least a skin wide.
+    const float reach = distance + skinWidth;
     const btTransform a(btQuaternion::getIdentity(), toBt(from));
-    const btTransform b(btQuaternion::getIdentity(), toBt(from + direction * distance));
+    const btTransform b(btQuaternion::getIdentity(), toBt(from + direction * reach));
     in.physics->bullet_->world.convexSweepTest(capsule, a, b, cb);
     if (cb.m_closestHitFraction >= 1.0f) return distance;
     hit.hit = true;
     hit.normal = toKw(cb.normal);
     hit.point = toKw(cb.point);
-    return std::max(0.0f, cb.m_closestHitFraction * distance - skinWidth);
+    return clamp(cb.m_closestHitFraction * reach - skinWidth, 0.0f, distance);
+}
+
+bool CharacterMover::edgeOfGround(const Vec3& contact, const Vec3& capsuleCentre) {
+    // Coming down onto the edge of a ledge, the rounded bottom touches its corner and meets a slanted
+    // normal. If flat ground lies just past the corner, the way the character walks, it stands on it.
+    if (edgeDirection_ == Vec3(0.0f) || contact.y > capsuleCentre.y) return false;
+    // Only an edge it could have stepped onto: no higher than a step above where the move began.
+    if (contact.y > stepBase_ + std::max(0.0f, stepOffset) + 1e-3f) return false;
+    struct Down : btCollisionWorld::ClosestRayResultCallback {
+        const CharacterMover* self;
+        const PhysicsWorld* physics;
+        Down(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return blocks(*self, *physics,
+                          detail::colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+        }
+    };
+    const Vec3 from = contact + edgeDirection_ * 0.02f + axes::up * 0.05f;
+    const Vec3 to = from - axes::up * 0.1f;
+    Down ray(toBt(from), toBt(to));
+    ray.self = this;
+    ray.physics = internals_->physics;
+    internals_->physics->bullet_->world.rayTest(toBt(from), toBt(to), ray);
+    return ray.hasHit() && walkable(normalizedOrZero(toKw(ray.m_hitNormalWorld)));
 }
 
 Vec3 CharacterMover::depenetrate(Vec3 position) {
@@ -155,7 +181,7 @@ Vec3 CharacterMover::slide(Vec3 position, Vec3 motion, bool downPass, CollisionF
         if (!hit.hit) break;
         Vec3 n = hit.normal;
         if (downPass) {
-            if (walkable(n)) {
+            if (walkable(n) || edgeOfGround(hit.point, position)) {
                 flags = flags | CollisionFlags::Below;
                 grounded_ = true;
                 groundNormal_ = n;
@@ -179,6 +205,40 @@ Vec3 CharacterMover::slide(Vec3 position, Vec3 motion, bool downPass, CollisionF
         if (glm::dot(motion, wanted) <= 0.0f) break;  // a corner: going on would turn back
     }
     return position;
+}
+
+CharacterMover::Outcome CharacterMover::attempt(Vec3 pos, const Vec3& horizontal, float vertical,
+                                                float stepUp) {
+    CollisionFlags flags = CollisionFlags::None;
+    grounded_ = false;
+    groundNormal_ = axes::up;
+    // Up: the rise of the move, plus the step height when stepping.
+    const float rise = std::max(vertical, 0.0f) + stepUp;
+    float climbed = 0.0f;
+    if (rise > 0.0f) {
+        Sweep hit;
+        climbed = sweep(pos, axes::up, rise, hit);
+        pos.y += climbed;
+        if (hit.hit && vertical > 0.0f && climbed < rise) flags = flags | CollisionFlags::Above;
+    }
+    // Along: slide around what is in the way.
+    pos = slide(pos, horizontal, false, flags);
+    // Down: the fall of the move, and back down whatever the step lifted.
+    if (vertical <= 0.0f) {
+        const float drop = std::max(-vertical, 0.0f) + std::min(climbed, stepUp);
+        pos = slide(pos, Vec3(0.0f, -drop, 0.0f), true, flags);
+        if (!grounded_) {
+            // Standing still (or stopped just short) still counts as standing when the ground is a skin away.
+            Sweep probe;
+            sweep(pos, -axes::up, skinWidth * 2.0f + 1e-3f, probe);
+            if (probe.hit && (walkable(probe.normal) || edgeOfGround(probe.point, pos))) {
+                grounded_ = true;
+                groundNormal_ = probe.normal;
+                flags = flags | CollisionFlags::Below;
+            }
+        }
+    }
+    return {pos, flags, grounded_, groundNormal_};
 }
 
 CollisionFlags CharacterMover::move(const Vec3& motion) {
@@ -215,40 +275,30 @@ CollisionFlags CharacterMover::move(const Vec3& motion) {
     const Vec3 horizontal(wish.x, 0.0f, wish.z);
     const float vertical = wish.y;
 
-    CollisionFlags flags = CollisionFlags::None;
     const bool wasGrounded = grounded_;
-    grounded_ = false;
-    groundNormal_ = axes::up;
-
-    // Up: the rise of the move, plus the step height when walking along the ground.
-    const float stepUp = (wasGrounded && vertical <= 0.0f && glm::length(horizontal) > 1e-6f)
-                             ? std::max(0.0f, stepOffset)
-                             : 0.0f;
-    const float rise = std::max(vertical, 0.0f) + stepUp;
-    float climbed = 0.0f;
-    if (rise > 0.0f) {
-        Sweep hit;
-        climbed = sweep(pos, axes::up, rise, hit);
-        pos.y += climbed;
-        if (hit.hit && vertical > 0.0f && climbed < rise) flags = flags | CollisionFlags::Above;
+    edgeDirection_ = normalizedOrZero(horizontal);
+    {
+        const auto* capsule = static_cast<const btCapsuleShape*>(in.shape.get());
+        stepBase_ = pos.y - capsule->getHalfHeight() - capsule->getRadius();
     }
-    // Along: slide around what is in the way.
-    pos = slide(pos, horizontal, false, flags);
-    // Down: the fall of the move, and back down whatever the step lifted.
-    if (vertical <= 0.0f) {
-        const float drop = std::max(-vertical, 0.0f) + std::min(climbed, stepUp);
-        pos = slide(pos, Vec3(0.0f, -drop, 0.0f), true, flags);
-        if (!grounded_) {
-            // Standing still (or stopped just short) still counts as standing when the ground is a skin away.
-            Sweep probe;
-            sweep(pos, -axes::up, skinWidth * 2.0f + 1e-3f, probe);
-            if (probe.hit && walkable(probe.normal)) {
-                grounded_ = true;
-                groundNormal_ = probe.normal;
-                flags = flags | CollisionFlags::Below;
-            }
-        }
+    Outcome chosen = attempt(pos, horizontal, vertical, 0.0f);
+    // Stopped by something while walking on the ground: perhaps it is a step. The stepped move counts
+    // only if it lands on ground higher up and gets further; otherwise the character stays put against
+    // it instead of bobbing up and down.
+    if (wasGrounded && vertical <= 0.0f && stepOffset > 0.0f && edgeDirection_ != Vec3(0.0f) &&
+        any(chosen.flags, CollisionFlags::Sides)) {
+        const Outcome stepped = attempt(pos, horizontal, vertical, stepOffset);
+        auto gain = [&](const Outcome& o) {
+            return glm::length(Vec3(o.position.x - pos.x, 0.0f, o.position.z - pos.z));
+        };
+        if (stepped.grounded && stepped.position.y > chosen.position.y + skinWidth &&
+            gain(stepped) > gain(chosen) + 1e-4f)
+            chosen = stepped;
     }
+    pos = chosen.position;
+    const CollisionFlags flags = chosen.flags;
+    grounded_ = chosen.grounded;
+    groundNormal_ = chosen.groundNormal;
 
     t.setPosition(pos - offset);
     physics.placeCollider(*this);

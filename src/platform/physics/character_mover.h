@@ -53,15 +53,25 @@ class CharacterMover : public Collider {
   private:
     friend class PhysicsWorld;
     struct Sweep;
+    struct Outcome {
+        Vec3 position;
+        CollisionFlags flags;
+        bool grounded;
+        Vec3 groundNormal;
+    };
+    Outcome attempt(Vec3 position, const Vec3& horizontal, float vertical, float stepUp);
     float sweep(const Vec3& from, const Vec3& direction, float distance, Sweep& hit);
     Vec3 slide(Vec3 position, Vec3 motion, bool downPass, CollisionFlags& flags);
     Vec3 depenetrate(Vec3 position);
     bool walkable(const Vec3& normal) const;
+    bool edgeOfGround(const Vec3& contact, const Vec3& capsuleCentre);
 
     bool grounded_ = false;
     CollisionFlags flags_ = CollisionFlags::None;
     Vec3 velocity_{0.0f};
     Vec3 groundNormal_{0.0f, 1.0f, 0.0f};
+    Vec3 edgeDirection_{0.0f};  ///< the walk's direction during a move, for telling ledge edges from slopes
+    float stepBase_ = 0.0f;     ///< height of the capsule's bottom when the move began
 };
 
 }  // namespace kw

@@ -167,3 +167,48 @@ TEST(PhysicsWorld, SameSceneSameInputsSameStateBitForBit) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+void buildTumbleScene(World& world) {
+    test::makeFloor(world);
+    for (int i = 0; i < 6; ++i) {
+        BoxCollider& b = test::makeBox(world, "Box" + std::to_string(i),
+                                       Vec3(float(i) * 0.3f, 2.0f + float(i), 0), Vec3(0.8f, 0.8f, 0.8f));
+        b.transform().setRotation(euler(float(i) * 13.0f, float(i) * 7.0f, 0));
+        b.gameObject().addComponent<RigidBody>();
+    }
+}
+
+std::vector<float> boxPoses(World& world) {
+    std::vector<float> out;
+    for (const auto& o : world.objects()) {
+        if (o->name.rfind("Box", 0) != 0 || o->destroying()) continue;
+        const Vec3 p = o->transform().position();
+        const Quat q = o->transform().rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+}
+
+TEST(PhysicsWorld, EachSceneLoadStartsAFreshWorldThatPlaysTheSame) {
+    test::TestWorld world;
+    world.setSceneList({{"Tumble", buildTumbleScene}});
+    // Something that outlives scene loads and still takes part afterwards.
+    BoxCollider& keeper = test::makeBox(world, "Keeper", Vec3(50, 0, 0), Vec3(1, 1, 1));
+    world.dontDestroyOnLoad(keeper.gameObject());
+
+    ASSERT_TRUE(world.loadSceneNow(0));
+    world.step(120, 0.02f);
+    const std::vector<float> first = boxPoses(world);
+    ASSERT_EQ(first.size(), 6u * 7u);
+    ASSERT_TRUE(world.loadSceneNow(0));  // a restart of the level, after a different history
+    world.step(120, 0.02f);
+    EXPECT_EQ(boxPoses(world), first);                                            // bit for bit
+    EXPECT_TRUE(test::physics(world).raycast(Vec3(50, 5, 0), -axes::up, 10.0f));  // the keeper is still there
+    EXPECT_EQ(test::physics(world).colliders().size(), 8u);                       // floor, six boxes, keeper
+}
+
+}  // namespace
+}  // namespace kw
