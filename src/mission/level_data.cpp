@@ -1,0 +1,53 @@
+#include "mission/level_data.h"
+
+#include <string>
+
+#include "frontend/sound.h"
+#include "mission/mission_controller.h"
+#include "platform/audio/audio_source.h"
+#include "platform/engine/log.h"
+#include "platform/engine/settings_store.h"
+#include "platform/ui/text.h"
+#include "progression/saved_state.h"
+
+namespace kw {
+
+void LevelObjectives::start() {
+    UpdateLevelMission(prefs().getInt(keys::kCurrentLevel, 0));
+}
+
+void LevelObjectives::UpdateLevelMission(int32_t levelNo) {
+    const auto& list = classicLevelMissionObjective.missions;
+    if (levelNo < 0 || size_t(levelNo) >= list.size()) {
+        Log::errorOnce("LevelObjectives.level." + std::to_string(levelNo),
+                       describeField("classicLevelMissionObjective") + ": no objectives for level " +
+                           std::to_string(levelNo));
+        return;
+    }
+    const Mission& mission = list[size_t(levelNo)];
+    if (Text* t = primaryMissionObjective1.get()) t->setText(mission.primaryObjective1);
+    if (Text* t = secondaryMissionObjective1.get()) t->setText(mission.seondaryObjective1);
+    if (Text* t = secondaryMissionObjective2.get()) t->setText(mission.secondaryObjective2);
+}
+
+// The instruction panel is the controller's; it always reads the Classic records, whatever the mode.
+
+void GameManger::Player_instructions(int32_t level) {
+    const LevelProperties& record = classicLevelProperties(level);
+    showmessesge->setText(record.level_instruction);
+    if (AudioSource* voice = audioSource.get()) {
+        voice->clip = record.level_instruction_sounds;
+        voice->play();
+    }
+    instructionPanel->setActive(true);
+}
+
+void GameManger::hidePlayer_InstructiondPanel() {
+    Mainplayer->setActive(true);
+    GamePlayPanel->setActive(true);
+    if (AudioSource* voice = audioSource.get()) voice->stop();
+    instructionPanel->setActive(false);
+    if (SoundManger* sound = SoundManger::live()) sound->OnButtonClickSound(true);
+}
+
+}  // namespace kw
