@@ -1,10 +1,11 @@
 // The cost of writing the settings store: Save() of 300 keys of mixed kinds (what a full game's store
-// holds, give or take), against its two floors measured in the same run: building the file's text, and
+// holds, give or take), against its floors measured in the same run: building the file's text, and
 // writing those same bytes to one file with a flush to disk (which an atomic save cannot beat).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -48,18 +49,38 @@ struct Folder {
     fs::path path;
 };
 
-double g_saveUs = 0, g_serializeUs = 0, g_rawUs = 0;  // medians, microseconds
+double g_saveUs = 0, g_rawUs = 0, g_ratio = 0, g_serializeUs = 0;  // medians of the repetitions
 
+/// Save() and the plain write take turns in one loop, so the disk's moods (the machine is shared) fall
+/// on both alike and their ratio stays meaningful.
 void BM_Save300Keys(benchmark::State& state) {
     Log::setEcho(false);
     Folder folder;
     SettingsStore store(folder.path / "settings.kws");
     fill(store);
+    const fs::path raw = folder.path / "raw";
+    using Clock = std::chrono::steady_clock;
+    double saveUs = 0, rawUs = 0;
     int n = 0;
     for (auto _ : state) {
         store.setInt("key0", ++n);  // a real change each time, as after a purchase
+        const auto t0 = Clock::now();
         if (!store.save()) state.SkipWithError("save failed");
+        const auto t1 = Clock::now();
+        const std::string text = SettingsStore::serialize(store.values());
+        const auto t2 = Clock::now();
+        const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != ssize_t(text.size()) || ::fsync(fd) != 0)
+            state.SkipWithError("plain write failed");
+        ::close(fd);
+        const auto t3 = Clock::now();
+        saveUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        rawUs += std::chrono::duration<double, std::micro>(t3 - t2).count();
     }
+    const double iterations = double(state.iterations());
+    state.counters["save_us"] = saveUs / iterations;
+    state.counters["plain_write_us"] = rawUs / iterations;
+    state.counters["ratio_to_plain_write"] = saveUs / rawUs;
     state.counters["bytes"] = double(SettingsStore::serialize(store.values()).size());
 }
 
@@ -69,42 +90,27 @@ void BM_Serialize300Keys(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SettingsStore::serialize(store.values()));
 }
 
-void BM_RawWriteAndFlushSameBytes(benchmark::State& state) {
-    Folder folder;
-    SettingsStore store;
-    fill(store);
-    const std::string text = SettingsStore::serialize(store.values());
-    const fs::path file = folder.path / "raw";
-    for (auto _ : state) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0 || ::write(fd, text.data(), text.size()) != ssize_t(text.size()) || ::fsync(fd) != 0)
-            state.SkipWithError("raw write failed");
-        ::close(fd);
-    }
-}
-
-/// Keeps the mean time of each benchmark so the summary can put them side by side.
+/// Keeps the medians so the summary can put them side by side.
 class Reporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const double us = run.GetAdjustedRealTime();  // in the run's unit, microseconds
             const std::string name = run.benchmark_name();
-            if (name.find("Save300Keys") != std::string::npos) g_saveUs = us;
-            if (name.find("Serialize300Keys") != std::string::npos) g_serializeUs = us;
-            if (name.find("RawWrite") != std::string::npos) g_rawUs = us;
+            if (name.find("Save300Keys") != std::string::npos) {
+                g_saveUs = run.counters.at("save_us");
+                g_rawUs = run.counters.at("plain_write_us");
+                g_ratio = run.counters.at("ratio_to_plain_write");
+            }
+            if (name.find("Serialize300Keys") != std::string::npos)
+                g_serializeUs = run.GetAdjustedRealTime();  // in the run's unit, microseconds
         }
     }
 };
 
 BENCHMARK(BM_Save300Keys)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Serialize300Keys)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RawWriteAndFlushSameBytes)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace kw
@@ -115,10 +121,10 @@ int main(int argc, char** argv) {
     kw::Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (kw::g_saveUs > 0 && kw::g_rawUs > 0 && kw::g_serializeUs > 0)
+    if (kw::g_saveUs > 0 && kw::g_rawUs > 0)
         std::printf(
-            "\nSave() of 300 keys: %.1f us (median of 5); building the text %.1f us; "
-            "one plain write + fsync of the same bytes %.1f us; Save() / plain write = %.2f\n",
-            kw::g_saveUs, kw::g_serializeUs, kw::g_rawUs, kw::g_saveUs / kw::g_rawUs);
+            "\nSave() of 300 keys: %.1f us (median of 5 runs); building the text %.1f us; one plain write + "
+            "fsync of the same bytes, in the same loop, %.1f us; Save() / plain write = %.2f\n",
+            kw::g_saveUs, kw::g_serializeUs, kw::g_rawUs, kw::g_ratio);
     return 0;
 }
