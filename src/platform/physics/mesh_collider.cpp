@@ -1,7 +1,5 @@
 #include "platform/physics/mesh_collider.h"
 
-#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
-
 #include "platform/engine/log.h"
 #include "platform/physics/physics_internal.h"
 
@@ -18,9 +16,8 @@ void MeshCollider::describeShape(ShapeKey& key, const Vec3& scale) const {
 }
 
 bool MeshCollider::prepareMesh() {
-    if (preparedFor_ == mesh && (bvh_ || convex)) return !goodIndices_.empty();
+    if (preparedFor_ == mesh && (meshInterface_ || convex)) return !goodIndices_.empty();
     preparedFor_ = mesh;
-    bvh_.reset();
     meshInterface_.reset();
     goodIndices_.clear();
     uvsUsable_ = false;
@@ -59,13 +56,10 @@ bool MeshCollider::prepareMesh() {
                        describeField("mesh") + " has no triangles; it takes no part");
         return false;
     }
-    if (!convex) {
-        auto array = std::make_unique<btTriangleIndexVertexArray>(
+    if (!convex)
+        meshInterface_ = std::make_unique<btTriangleIndexVertexArray>(
             int(goodIndices_.size() / 3), reinterpret_cast<int*>(goodIndices_.data()),
             int(3 * sizeof(uint32_t)), int(n), const_cast<float*>(&mesh->vertices[0].x), int(sizeof(Vec3)));
-        bvh_ = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
-        meshInterface_ = std::move(array);
-    }
     return true;
 }
 
@@ -79,8 +73,11 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) {
         hull->optimizeConvexHull();
         return hull;
     }
-    // The tree is built once per mesh; a change of scale only rebuilds this thin wrapper.
-    return std::make_unique<btScaledBvhTriangleMeshShape>(bvh_.get(), toBt(scale));
+    // The tree is built for the scale it is used at: Bullet walks a plain tree along rays and sweeps,
+    // where a scaled wrapper would have it test every triangle under the cast's whole box.
+    auto tree = std::make_unique<btBvhTriangleMeshShape>(meshInterface_.get(), true, true);
+    if (scale != Vec3(1.0f)) tree->setLocalScaling(toBt(scale));  // rebuilds the tree at that scale
+    return tree;
 }
 
 bool MeshCollider::worldTriangle(int index, Vec3& a, Vec3& b, Vec3& c) const {

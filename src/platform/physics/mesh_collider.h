@@ -7,7 +7,6 @@
 #include "platform/physics/collider.h"
 
 class btStridingMeshInterface;
-class btBvhTriangleMeshShape;
 
 namespace kw {
 
@@ -49,12 +48,11 @@ class MeshCollider : public Collider {
   private:
     bool prepareMesh();
 
-    // Built once per mesh, then only rescaled.
+    // Checked once per mesh; the shape built on it is rebuilt when the scale changes.
     std::shared_ptr<const TriangleMesh> preparedFor_;
     std::vector<uint32_t> goodIndices_;
     bool uvsUsable_ = false;
     std::unique_ptr<btStridingMeshInterface> meshInterface_;
-    std::unique_ptr<btBvhTriangleMeshShape> bvh_;
     Vec3 builtScale_{1.0f};
 };
 

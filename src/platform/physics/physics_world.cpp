@@ -278,6 +278,10 @@ void PhysicsWorld::writeBack() {
     }
 }
 
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
+    return bullet_->world;
+}
+
 uint64_t PhysicsWorld::stateHash() const {
     uint64_t h = 1469598103934665603ULL;
     auto mix = [&h](const void* data, size_t n) {

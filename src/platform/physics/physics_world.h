@@ -12,6 +12,8 @@
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/raycast_hit.h"
 
+class btDiscreteDynamicsWorld;
+
 namespace kw {
 
 class RigidBody;
@@ -118,6 +120,9 @@ class PhysicsWorld : public WorldSystem {
     int64_t stepCount() const { return steps_; }
     /// Colliders taking part now, in registration order.
     const std::vector<Collider*>& colliders() const { return colliders_; }
+    /// The Bullet world underneath, for benchmarks that compare against bare Bullet casts in the same
+    /// scene (call syncTransforms() first). Game code uses the queries above. Replaced on scene loads.
+    btDiscreteDynamicsWorld& bulletWorld();
 
     // ---- the world's loop ----
     void fixedStep(float dt) override;
