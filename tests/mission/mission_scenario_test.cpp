@@ -45,6 +45,8 @@ TEST_F(MissionScenarioTest, ThreeEnemiesKilledThroughTheirOwnDeathCompleteTheLev
     EXPECT_EQ(text(gm.enemyKilled), "0/3");
     EXPECT_EQ(gm.currentWeapon, 4);
     EXPECT_TRUE(gm.Mainplayer->activeSelf());
+    EXPECT_FLOAT_EQ(s.sound->AS_BG_music->volume, 0.1f);  // music stays under the action in a level
+    EXPECT_TRUE(s.sound->AS_BG_music->isPlaying());
     EXPECT_EQ(s.ads->calls().front(), "HideRectBannerAd");
     EXPECT_EQ(s.ads->calls().at(1), "LogEvent:user_has_started_level1");
 
