@@ -21,11 +21,11 @@ class NpcController : public Component {
     float attackRange = 30.0f;  ///< metres within which it attacks
 
     // What it is after, for its gun and for the player's weapons.
-    Ref<GameObject> target;           ///< what it attacks now (the player, the player's lean object or an NPC)
-    Ref<GameObject> playerObj;        ///< the player it hunts
-    Ref<NpcController> targetNpc;     ///< the NPC it attacks, when its target is one
-    Vec3 lastSeenTargetPos{0.0f};     ///< where it last saw its target
-    float targetEyeHeight = 1.6f;     ///< metres above the target's feet it aims at
+    Ref<GameObject> target;        ///< what it attacks now (the player, the player's lean object or an NPC)
+    Ref<GameObject> playerObj;     ///< the player it hunts
+    Ref<NpcController> targetNpc;  ///< the NPC it attacks, when its target is one
+    Vec3 lastSeenTargetPos{0.0f};  ///< where it last saw its target
+    float targetEyeHeight = 1.6f;  ///< metres above the target's feet it aims at
 
     void start() override;
 };

@@ -4,6 +4,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/kit/field_weapon.h"
+#include "platform/kit/input_state.h"
 #include "platform/kit/player_motion.h"
 #include "platform/kit/weapon_inventory.h"
 
@@ -14,6 +15,7 @@ void PlayerStatus::awake() {
     if (!motion) motion = gameObject().getComponentInParent<PlayerMotion>();
     if (!motion) motion = gameObject().getComponentInChildren<PlayerMotion>(true);
     if (!inventory) inventory = gameObject().getComponentInChildren<WeaponInventory>(true);
+    linkKit();
 }
 
 void PlayerStatus::start() {
@@ -76,6 +78,14 @@ void PlayerStatus::endSlowMotion() {
 }
 
 void PlayerStatus::update() {
+    // The aids run when the frame's input is taken in; make sure that happens even when nothing else
+    // of the player reads the input first.
+    if (InputState* in = input.get()) in->refresh();
+    updateHitMarker();
+    updateSlowMotion();
+}
+
+void PlayerStatus::updateSlowMotion() {
     if (!slowMotion_) return;
     GameClock& clock = world().clock();
     // A frozen clock belongs to pause and the result panels: slow motion waits until it runs again.
