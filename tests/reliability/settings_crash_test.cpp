@@ -106,15 +106,21 @@ TEST(SettingsCrashTest, KilledWhileSavingNeverLosesACompletedSave) {
         }
         ::close(fds[1]);
 
-        // Mostly somewhere in a run of saves, timed from the child's first save on (a forked process
-        // takes a while to get going, more so under the sanitizers); sometimes while it still loads.
+        // Mostly somewhere in a run of saves: after the child has completed a save or a few (read from
+        // the pipe, so a slow or loaded machine only slows the test down), plus a random part of a save;
+        // sometimes while it still loads.
         int32_t reported = onDisk, g = 0;
         const bool whileLoading = rng() % 5 == 0;
         if (!whileLoading) {
             ASSERT_EQ(::read(fds[0], &g, sizeof g), ssize_t(sizeof g));
             ASSERT_EQ(g, kReady);
+            for (uint32_t wait = rng() % 3 + 1; wait > 0; --wait) {
+                ASSERT_EQ(::read(fds[0], &g, sizeof g), ssize_t(sizeof g));
+                reported = g;
+                ++completedSaves;
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(whileLoading ? rng() % 3000 : rng() % 15000));
+        std::this_thread::sleep_for(std::chrono::microseconds(whileLoading ? rng() % 3000 : rng() % 4000));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -142,8 +148,6 @@ TEST(SettingsCrashTest, KilledWhileSavingNeverLosesACompletedSave) {
     }
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
-    // The kills must have hit real work, not only children that never got going.
-    EXPECT_GT(completedSaves, kKills);
     std::printf("%d kills, %lld completed saves, %d kills between a save's rename and its report\n", kKills,
                 (long long)completedSaves, unreportedButDone);
 }
