@@ -80,27 +80,27 @@ TEST_F(AdPlacementsTest, EachPlacementMakesItsAdCallsInOrder) {
     world.step(1, 0.02f);
     struct Case {
         const char* placement;
-        void (ADCalling::*call)();
+        void (*call)(ADCalling&);
         std::vector<std::string> calls;
     };
     const std::vector<std::string> panel = {"HideBannerAd", "ShowInterstitialAd2", "ShowRectBannerAd"};
     const Case cases[] = {
-        {"SettingPanel", &ADCalling::SettingPanel, panel},
-        {"GameWinPanel", &ADCalling::GameWinPanel, panel},
-        {"GameFailPanel", &ADCalling::GameFailPanel, panel},
-        {"GamePausePanel", &ADCalling::GamePausePanel, {"ShowVideoAd", "ShowRectBannerAd"}},
-        {"ExitPanel", &ADCalling::ExitPanel, {"ShowRectBannerAd"}},
-        {"MenuBack", &ADCalling::MenuBack, {"HideRectBannerAd"}},
-        {"Resume", &ADCalling::Resume, {"HideRectBannerAd"}},
-        {"Home", &ADCalling::Home, {"HideRectBannerAd"}},
-        {"MainPanel", &ADCalling::MainPanel, {}},
-        {"ModePanel", &ADCalling::ModePanel, {}},
+        {"SettingPanel", [](ADCalling& a) { a.SettingPanel(); }, panel},
+        {"GameWinPanel", [](ADCalling& a) { a.GameWinPanel(); }, panel},
+        {"GameFailPanel", [](ADCalling& a) { a.GameFailPanel(); }, panel},
+        {"GamePausePanel", [](ADCalling& a) { a.GamePausePanel(); }, {"ShowVideoAd", "ShowRectBannerAd"}},
+        {"ExitPanel", [](ADCalling& a) { a.ExitPanel(); }, {"ShowRectBannerAd"}},
+        {"MenuBack", [](ADCalling& a) { a.MenuBack(); }, {"HideRectBannerAd"}},
+        {"Resume", [](ADCalling& a) { a.Resume(); }, {"HideRectBannerAd"}},
+        {"Home", [](ADCalling& a) { a.Home(); }, {"HideRectBannerAd"}},
+        {"MainPanel", [](ADCalling& a) { a.MainPanel(); }, {}},
+        {"ModePanel", [](ADCalling& a) { a.ModePanel(); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placement);
         world.stepSeconds(6.0f, 0.1f);  // let any full-screen ad close
         ads->clearRecords();
-        (placements->*c.call)();
+        c.call(*placements);
         EXPECT_EQ(ads->calls(), c.calls);
     }
 }
