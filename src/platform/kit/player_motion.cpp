@@ -171,9 +171,6 @@ void PlayerMotion::updateSprint(float dt) {
     const InputState* in = input.get();
     const bool held = in && canMove && in->sprintHeld;
     if (!held) sprintCancel = false;
-    // Sprinting from a crouch stands up.
-    if (held && !sprintHeldBefore_ && crouched && roomToStand(standingHeight)) crouched = false;
-    sprintHeldBefore_ = held;
     if (sprintActive && in && in->zoomPressed) sprintCancel = true;  // aiming ends the sprint
     if (maxSprintTime > 0.0f && sprintActive) {
         sprintTime += dt;
@@ -272,12 +269,15 @@ void PlayerMotion::move(float dt) {
     // Falls: measured from the highest point since the feet left the ground.
     const float y = transform().position().y;
     if (grounded || climbing || swimming) {
-        if (!wasGrounded_ && grounded) landed();
+        if (!wasGrounded_ && grounded) {
+            fallingDistance = std::max(fallingDistance, fallStartY_ - y);
+            landed();
+        }
         fallingDistance = 0.0f;
         fallStartY_ = y;
         if (climbing || swimming) jumping = false;
     } else {
-        if (wasGrounded_) fallStartY_ = y;
+        // From the last place it stood, or from the top of a jump.
         fallStartY_ = std::max(fallStartY_, y);
         fallingDistance = fallStartY_ - y;
     }
@@ -286,6 +286,7 @@ void PlayerMotion::move(float dt) {
 
 void PlayerMotion::landed() {
     jumping = false;
+    lastFall = fallingDistance;
     if (fallDamageMultiplier > 0.0f && fallingDistance > fallDamageThreshold)
         if (PlayerStatus* s = status.get())
             s->ApplyDamage((fallingDistance - fallDamageThreshold) * fallDamageMultiplier);

@@ -60,6 +60,7 @@ class PlayerMotion : public Component {
     bool grounded = false;
     bool jumping = false;               ///< in the air from a jump (not from walking off a ledge)
     float fallingDistance = 0.0f;       ///< metres fallen since the highest point of this fall
+    float lastFall = 0.0f;              ///< metres of the last fall that ended on the ground
     float fallDamageThreshold = 5.5f;   ///< metres of fall that start hurting
     float fallDamageMultiplier = 0.0f;  ///< hit points per metre beyond the threshold (0: no fall damage)
 
@@ -150,8 +151,7 @@ class PlayerMotion : public Component {
     bool wasGrounded_ = true;
     bool hiddenByMotion_ = false;
     bool pullCancelled_ = false;  ///< the draw was cancelled for the current reason to lower the gun
-    bool sprintHeldBefore_ = false;
-    bool jumpBlocked_ = false;  ///< this frame's jump press got the player up from a low stance
+    bool jumpBlocked_ = false;    ///< this frame's jump press got the player up from a low stance
     float reloadRequestTime_ = 0.0f;
 };
 
