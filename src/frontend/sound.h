@@ -15,8 +15,8 @@ class SettingsStore;
 /// background music, the interface clicks, the start cue, the end-of-mission stingers, the result
 /// panels' tune and the enemies' death voice lines; and the sound, music and vibration switches.
 ///
-/// The sound switch silences every effect sound (voice lines, clicks, stingers, the weapons, the
-/// instruction voice); music has its own switch.
+/// The sound switch silences the effect sounds: the voice lines, clicks and stingers played here, and
+/// whatever else asks `effectSoundsOn` (the instruction voice, the weapons). Music has its own switch.
 class SoundManger : public Component {
   public:
     /// The live controller; a new scene's controller takes over once the old one is gone.

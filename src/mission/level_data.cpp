@@ -37,6 +37,7 @@ void GameManger::Player_instructions(int32_t level) {
     showmessesge->setText(record.level_instruction);
     if (AudioSource* voice = audioSource.get()) {
         voice->clip = record.level_instruction_sounds;
+        voice->mute = !SoundManger::effectSoundsOn(prefs());  // a voice, so the sound switch rules it
         voice->play();
     }
     instructionPanel->setActive(true);

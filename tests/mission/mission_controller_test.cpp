@@ -73,6 +73,10 @@ TEST_F(MissionControllerTest, TheInstructionPanelReadsTheClassicRecordInEveryMod
     EXPECT_TRUE(gm.Mainplayer->activeSelf());
     EXPECT_TRUE(gm.GamePlayPanel->activeSelf());
     EXPECT_EQ(world.scene().sound->aSourceButtonClick->oneShotsPlaying(), 1);
+
+    world.scene().sound->SoundOff();  // the instruction voice is an effect sound
+    gm.Player_instructions(gm.levelNum);
+    EXPECT_TRUE(gm.audioSource->mute);
 }
 
 TEST_F(MissionControllerTest, ATestLevelStoresItsOwnLevelFirst) {
