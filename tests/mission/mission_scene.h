@@ -82,7 +82,7 @@ class MissionWorld : public TestWorld {
   public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    /// Loads the scene and runs its first frame; `store` is applied to the settings before.
+    /// Loads the scene (with the settings as the test left them) and runs its first frame.
     void load(const MissionSceneOptions& options = {}, int gameplayIndex = 2);
     /// The level starts, the landing ends and the player closes the instructions: play begins.
     void startPlaying();
