@@ -54,7 +54,7 @@ class GameManger : public Component {
     std::vector<LevelProperties> levelPropertiesSniper;   ///< Sniper levels
     Required<GameObject> Mainplayer{this, "Mainplayer"};  ///< the player rig; off until play begins
     int32_t currentWeapon = 0;                            ///< inventory slot handed over at gameplay start
-    bool lastKill = false;  ///< kit NPCs cannot die (a scripted finale keeps them standing)
+    bool lastKill = false;  ///< while set, kit NPCs do not die: they stay standing, uncounted
 
     // ---- interface ----
     Ref<GameObject> GameplayCanvas;
