@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/engine/errors.h"
+#include "platform/engine/log.h"
 #include "platform/engine/object.h"
 
 namespace kw {
@@ -16,6 +19,8 @@ namespace kw {
 ///
 /// Listeners added while the list is being invoked wait for the next invocation; listeners removed
 /// meanwhile are skipped. A listener bound to a component is skipped once that component is destroyed.
+/// A listener that fails with a configuration error (a scene link it needs is missing) is reported once
+/// and the others still run, so one bad handler cannot cut short the package's own handling of the event.
 template <class... Args>
 class ListenerList {
   public:
@@ -35,8 +40,7 @@ class ListenerList {
     /// Adds a component's method that takes none of the event's arguments (a scene binding a death
     /// event to `CheckForLevelComplete`, say).
     template <class C>
-        requires(sizeof...(Args) > 0)
-    Id add(C& target, void (C::*method)()) {
+    requires(sizeof...(Args) > 0) Id add(C& target, void (C::*method)()) {
         C* self = &target;
         return push([self, method](Args...) { (self->*method)(); }, static_cast<const Object*>(&target));
     }
@@ -61,7 +65,6 @@ class ListenerList {
 
     void invoke(Args... args) {
         const size_t count = entries_.size();
-        // A listener may fail with a configuration error; the list must stay usable afterwards.
         struct Depth {
             ListenerList& list;
             explicit Depth(ListenerList& l) : list(l) { ++list.depth_; }
@@ -75,7 +78,12 @@ class ListenerList {
             // removed entries are only marked until the outermost invocation ends.
             Entry& e = *entries_[i];
             if (e.id == 0 || (e.bound && !e.target.get())) continue;
-            e.fn(args...);
+            try {
+                e.fn(args...);
+            } catch (const ConfigError& error) {
+                Log::errorOnce(std::string("listener: ") + error.what(),
+                               std::string("an event listener failed: ") + error.what());
+            }
         }
     }
 

@@ -74,6 +74,16 @@ TEST_F(EnemyHealthTest, DeathIsHandledOnceBetweenKillingTheAiAndSwitchingOff) {
     EXPECT_FLOAT_EQ(e.health->health, -10.0f);
 }
 
+TEST_F(EnemyHealthTest, AFailingDeathHandlerDoesNotCutTheDeathShort) {
+    Enemy e = buildEnemy(world, 10.0f);
+    world.step(1, 0.02f);
+    EnemyHealth::died.add([](EnemyHealth&) { throw ConfigError("field 'enemyKilled' is not set"); });
+    e.body->Damage(20.0f, 10.0f, axes::forward);
+    EXPECT_TRUE(e.health->dead());
+    EXPECT_FALSE(e.brain->enabled());
+    EXPECT_FALSE(e.health->enabled());
+}
+
 TEST_F(EnemyHealthTest, HitBoxesScaleDamageAndReportAfterItWasPassedOn) {
     Enemy e = buildEnemy(world, 100.0f);
     world.step(1, 0.02f);

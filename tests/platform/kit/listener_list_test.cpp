@@ -28,16 +28,19 @@ TEST(ListenerListTest, ChangesDuringAnInvocationTakeEffectSafely) {
     EXPECT_EQ(list.size(), 3u);
 }
 
-TEST(ListenerListTest, AFailingListenerLeavesTheListUsable) {
+TEST(ListenerListTest, AListenerWithABadSceneLinkIsReportedAndTheOthersStillRun) {
+    test::TestWorld world;  // for the log
     ListenerList<> list;
     int calls = 0;
-    ListenerList<>::Id failing = list.add([] { throw ConfigError("bad link"); });
+    list.add([] { throw ConfigError("field 'enemyKilled' is not set"); });
     list.add([&] { ++calls; });
-    EXPECT_THROW(list.invoke(), ConfigError);
-    list.remove(failing);
     list.invoke();
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(list.size(), 1u);
+    list.invoke();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Log::count("an event listener failed: field 'enemyKilled' is not set"), 1);
+    ListenerList<> programmer;
+    programmer.add([] { throw ProgrammerError("broken invariant"); });
+    EXPECT_THROW(programmer.invoke(), ProgrammerError);  // those still reach their handler
 }
 
 }  // namespace
