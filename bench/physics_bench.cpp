@@ -175,6 +175,24 @@ void BM_SphereCast(benchmark::State& state) {
     report(state, before, hits);
 }
 
+/// A cast after something in the scene has moved (the usual case within a frame): the query first takes
+/// moved transforms in, which looks at every collider once.
+void BM_RaycastAfterAMove(benchmark::State& state) {
+    Scene& s = scene();
+    PhysicsWorld& physics = PhysicsWorld::of(s.world);
+    Transform& mover = s.world.find("Thing1")->transform();
+    RaycastHit hit;
+    int i = 0, hits = 0;
+    const uint64_t before = g_allocations;
+    for (auto _ : state) {
+        const Ray& r = s.rays[i++ & (kRays - 1)];
+        mover.setPosition(Vec3(float(i & 15), 1.0f, 0.0f));
+        hits += physics.raycast(r.origin, r.direction, hit, kRange, LayerMask::defaultRaycast());
+        benchmark::DoNotOptimize(hit.point);
+    }
+    report(state, before, hits);
+}
+
 /// A melee swing's reach: a short sphere cast, the kind the firing routine makes for blades and strikes.
 void BM_SphereCastShort(benchmark::State& state) {
     Scene& s = scene();
@@ -206,6 +224,7 @@ class Reporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(BM_Raycast)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareBulletRayTest)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RaycastAfterAMove)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaycastAll)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SphereCast)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SphereCastShort)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);

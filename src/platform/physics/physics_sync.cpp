@@ -40,14 +40,25 @@ bool canBeMain(const Collider& c, const detail::ColliderInternals& in) {
 }  // namespace
 
 void PhysicsWorld::syncIfNeeded() {
-    if (structureDirty_ || Transform::changeCount() != seenTransformChanges_) syncAll();
+    if (!structureDirty_ && Transform::changeCount() == seenTransformChanges_) return;
+    if (structureDirty_) {
+        syncAll(false);
+        return;
+    }
+    // Something moved somewhere (usually the camera or a weapon): find the colliders that did. Layers
+    // and trigger flags need no look: queries read them live.
+    for (size_t i = 0; i < watches_.size(); ++i)
+        if (watches_[i].transform->version() != *watches_[i].placedVersion)
+            syncCollider(*colliders_[i], false);
+    for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i], false);
+    seenTransformChanges_ = Transform::changeCount();
 }
 
 void PhysicsWorld::syncTransforms() {
     syncAll();
 }
 
-void PhysicsWorld::syncAll() {
+void PhysicsWorld::syncAll(bool full) {
     // Resolving who belongs to whom can change a collider's part, which can change it again only once
     // (a collider that becomes a body's shape); three rounds always settle.
     for (int round = 0; round < 3; ++round) {
@@ -55,10 +66,10 @@ void PhysicsWorld::syncAll() {
             structureDirty_ = false;
             resolveAttachments();
         }
-        for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i]);
+        for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], full || round > 0);
         if (!structureDirty_) break;
     }
-    for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
+    for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i], full);
     seenTransformChanges_ = Transform::changeCount();
 }
 
@@ -150,8 +161,13 @@ void PhysicsWorld::placeCollider(Collider& c) {
     in.placedVersion = t.version();
 }
 
-void PhysicsWorld::syncCollider(Collider& c) {
+void PhysicsWorld::syncCollider(Collider& c, bool full) {
     detail::ColliderInternals& in = *c.internals_;
+    const uint64_t version = c.transform().version();
+    if (!full && in.role != detail::Role::None && version == in.placedVersion &&
+        in.layer == c.gameObject().layer() &&
+        (in.role == detail::Role::Main || in.trigger == detail::actsAsTrigger(c)))
+        return;
     syncShape(c);
     if (in.eligibleMain != canBeMain(c, in)) structureDirty_ = true;
     const int layer = c.gameObject().layer();
@@ -159,6 +175,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
         in.role = detail::Role::Main;
         in.layer = layer;
         in.trigger = false;
+        in.placedVersion = version;  // the body places it
         return;
     }
     detail::Role want = detail::Role::None;
@@ -172,7 +189,10 @@ void PhysicsWorld::syncCollider(Collider& c) {
         removeFromBullet(c);
         in.layer = layer;
         in.trigger = trigger;
-        if (want != detail::Role::None) addToBullet(c, want);
+        if (want != detail::Role::None)
+            addToBullet(c, want);
+        else
+            in.placedVersion = version;  // nothing to place; do not look again until it moves
         return;
     }
     if (in.role != detail::Role::None && c.transform().version() != in.placedVersion) {
@@ -208,8 +228,11 @@ void PhysicsWorld::removeFromBullet(Collider& c) {
     }
 }
 
-void PhysicsWorld::syncBody(RigidBody& b) {
+void PhysicsWorld::syncBody(RigidBody& b, bool full) {
     detail::BodyInternals& in = b.internals();
+    if (!full && in.inBullet && b.transform().version() == in.placedVersion &&
+        (!in.main || in.main->internals_->bodyShape() == in.shapeInUse))
+        return;
     btRigidBody& rb = *in.rb;
     float mass = b.mass;
     if (!std::isfinite(mass) || mass <= 0.0f) {

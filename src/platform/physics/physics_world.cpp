@@ -163,6 +163,7 @@ void PhysicsWorld::colliderEntered(Collider& c) {
     in.inWorld = true;
     auto at = std::lower_bound(colliders_.begin(), colliders_.end(), in.id,
                                [](const Collider* x, uint32_t id) { return x->internals_->id < id; });
+    watches_.insert(watches_.begin() + (at - colliders_.begin()), Watch{&c.transform(), &in.placedVersion});
     colliders_.insert(at, &c);
     in.placedOnce = false;
     structureDirty_ = true;
@@ -187,7 +188,9 @@ void PhysicsWorld::colliderLeft(Collider& c) {
     }
     removeFromBullet(c);
     in.inWorld = false;
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    const auto at = std::find(colliders_.begin(), colliders_.end(), &c);
+    watches_.erase(watches_.begin() + (at - colliders_.begin()));
+    colliders_.erase(at);
     structureDirty_ = true;
     if (wasPlaced) wakeBodiesNear(where);
     endTriggerPairsOf(c);

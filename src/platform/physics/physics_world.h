@@ -149,12 +149,14 @@ class PhysicsWorld : public WorldSystem {
 
     // Keeping Bullet in line with the scene (physics_sync.cpp).
     void syncIfNeeded();
-    void syncAll();
+    /// `full` also looks for changed collider fields and body settings (every step); without it only
+    /// moved transforms, layers and trigger flags are taken in (before queries).
+    void syncAll(bool full = true);
     void resolveAttachments();
     bool syncShape(Collider& c);
     void placeCollider(Collider& c);
-    void syncCollider(Collider& c);
-    void syncBody(RigidBody& b);
+    void syncCollider(Collider& c, bool full);
+    void syncBody(RigidBody& b, bool full);
     void addToBullet(Collider& c, detail::Role role);
     void removeFromBullet(Collider& c);
     void removeFromBullet(RigidBody& b);
@@ -181,7 +183,14 @@ class PhysicsWorld : public WorldSystem {
     uint32_t layerMatrix_[layers::kCount];  ///< bit b of entry a: layers a and b collide
 
     std::vector<Collider*> colliders_;  ///< in the world, by registration order
-    std::vector<RigidBody*> bodies_;    ///< in the world, by registration order
+    /// Beside `colliders_`, index for index: where to look for a moved transform, kept compact so the
+    /// check before a query touches little memory.
+    struct Watch {
+        const Transform* transform;
+        const uint64_t* placedVersion;
+    };
+    std::vector<Watch> watches_;
+    std::vector<RigidBody*> bodies_;  ///< in the world, by registration order
     uint32_t nextColliderId_ = 1;
     uint32_t nextBodyId_ = 1;
     bool structureDirty_ = true;
