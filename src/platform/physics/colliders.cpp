@@ -86,7 +86,7 @@ Bounds Collider::bounds() const {
         const Vec3 p = const_cast<Collider*>(this)->transform().position();
         return {p, p};
     }
-    internals_->physics->syncTransforms();
+    internals_->physics->syncIfNeeded();
     const btCollisionObject* o = internals_->current();
     btVector3 lo, hi;
     o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);

@@ -56,8 +56,9 @@ struct ColliderInternals {
     Vec3 scale{1.0f};   ///< absolute world scale the shape was built for
     Vec3 offset{0.0f};  ///< scaled centre, in the object's axes
     uint64_t placedVersion = ~uint64_t(0);
-    int layer = -1;        ///< the layer Bullet knows it by
-    bool trigger = false;  ///< the trigger flag Bullet knows
+    const Transform* parent = nullptr;  ///< the parent when its owners were last worked out
+    int layer = -1;                     ///< the layer Bullet knows it by
+    bool trigger = false;               ///< the trigger flag Bullet knows
     bool eligibleMain = false;
     Role role = Role::None;
     bool inWorld = false;  ///< enabled on an active object

@@ -50,6 +50,10 @@ void PhysicsWorld::syncIfNeeded() {
     for (size_t i = 0; i < watches_.size(); ++i)
         if (watches_[i].transform->version() != *watches_[i].placedVersion)
             syncCollider(*colliders_[i], false);
+    if (structureDirty_) {
+        syncAll(false);  // something changed parents: sort out who belongs to whom
+        return;
+    }
     for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i], false);
     seenTransformChanges_ = Transform::changeCount();
 }
@@ -86,6 +90,7 @@ void PhysicsWorld::resolveAttachments() {
         }
         in.body = body;
         in.mover = mover;
+        in.parent = c->transform().parent();
     }
     for (RigidBody* b : bodies_) {
         detail::BodyInternals& bin = b->internals();
@@ -168,6 +173,8 @@ void PhysicsWorld::syncCollider(Collider& c, bool full) {
         in.layer == c.gameObject().layer() &&
         (in.role == detail::Role::Main || in.trigger == detail::actsAsTrigger(c)))
         return;
+    // Moved under another parent: it may belong to another body or character now.
+    if (c.transform().parent() != in.parent) structureDirty_ = true;
     syncShape(c);
     if (in.eligibleMain != canBeMain(c, in)) structureDirty_ = true;
     const int layer = c.gameObject().layer();

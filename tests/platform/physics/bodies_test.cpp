@@ -212,3 +212,36 @@ TEST(PhysicsWorld, EachSceneLoadStartsAFreshWorldThatPlaysTheSame) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+TEST(RigidBody, ChildCollidersMoveWithTheBodyAndFollowReparenting) {
+    test::TestWorld world;
+    test::makeFloor(world);
+    BoxCollider& crate = test::makeBox(world, "Crate", Vec3(0, 5, 0), Vec3(1, 1, 1));
+    RigidBody& body = crate.gameObject().addComponent<RigidBody>();
+    SphereCollider& handle = test::makeSphere(world, "Handle", Vec3(3, 5, 0), 0.2f);
+    world.step(1, 0.02f);
+    EXPECT_EQ(handle.attachedRigidbody(), nullptr);
+    EXPECT_EQ(crate.attachedRigidbody(), &body);
+    EXPECT_EQ(body.mainCollider(), &crate);
+
+    handle.transform().setParent(&crate.transform());
+    handle.transform().setLocalPosition(Vec3(0, 0.7f, 0));
+    RaycastHit hit;
+    ASSERT_TRUE(test::physics(world).raycast(Vec3(0, 20, 0), -axes::up, hit, 30.0f));
+    EXPECT_EQ(hit.collider.get(), &handle);
+    EXPECT_EQ(hit.rigidbody(), &body);  // the hit reaches the body through the part
+    world.step(100, 0.02f);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);  // the part did not hold the body up
+    ASSERT_TRUE(test::physics(world).raycast(Vec3(0, 20, 0), -axes::up, hit, 30.0f));
+    EXPECT_NEAR(hit.point.y, 1.4f, 0.05f);  // and it came down with it
+
+    handle.transform().setParent(nullptr);
+    world.step(1, 0.02f);
+    EXPECT_EQ(handle.attachedRigidbody(), nullptr);
+}
+
+}  // namespace
+}  // namespace kw
