@@ -1,0 +1,98 @@
+// Bows and thrown weapons: drawn while fire is held, launched from the pool after the release.
+
+#include <gtest/gtest.h>
+
+#include "platform/kit/effect_pool.h"
+#include "platform/kit/input_state.h"
+#include "platform/kit/projectiles.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "weapon_rig.h"
+
+namespace kw::test {
+namespace {
+
+constexpr int kArrowEntry = 1;
+
+void addArrowPool(WeaponRig& rig) {
+    EffectPool& pool = rig.world.createObject("Pool").addComponent<EffectPool>();
+    pool.entries.push_back({"mark", [](GameObject&) {}, 1});
+    pool.entries.push_back({"arrow",
+                            [](GameObject& o) {
+                                o.addComponent<SphereCollider>().radius = 0.05f;
+                                RigidBody& body = o.addComponent<RigidBody>();
+                                body.mass = 0.1f;
+                                body.useGravity = false;
+                                o.addComponent<ArrowProjectile>();
+                            },
+                            4});
+}
+
+WeaponRig::Configure bow() {
+    return [](WeaponRig& r) {
+        addArrowPool(r);
+        WeaponBehavior& w = *r.weapon;
+        w.fireOnRelease = true;
+        w.projectilePoolIndex = kArrowEntry;
+        w.doReload = false;
+        w.ammo = 10;
+        w.pullTime = 0.5f;
+        w.releaseTime = 0.5f;
+        w.maxHoldTime = 3.0f;
+        w.projectileForce = 2.0f;
+    };
+}
+
+TEST(WeaponDraw, ABowLetGoEarlyDrawsUntilPullTimeAndLaunchesReleaseTimeLater) {
+    WeaponRig rig(bow());
+    WeaponBehavior& w = *rig.weapon;
+    const float drawn = rig.world.time().time() + WeaponRig::kDt;
+    EXPECT_TRUE(rig.holdFire(0.2f).empty());
+    EXPECT_TRUE(w.fireOnReleaseState) << "drawing";
+    EXPECT_TRUE(rig.weaponAnimator->getTrigger("Pull"));
+    EXPECT_NEAR(w.fireHoldMult, 0.2f / 3.0f, 0.01f);
+    rig.releaseFire();
+
+    // Let go before `pullTime`: the draw goes on until it has lasted that long.
+    float released = -1.0f, launched = -1.0f;
+    while (rig.world.time().time() < drawn + 2.0f && launched < 0.0f) {
+        rig.step(1);
+        if (released < 0.0f && !w.fireOnReleaseState) released = rig.world.time().time();
+        if (w.ammo == 9) launched = rig.world.time().time();
+    }
+    ASSERT_GT(released, 0.0f);
+    ASSERT_GT(launched, 0.0f);
+    EXPECT_NEAR(released - drawn, w.pullTime, 2 * WeaponRig::kDt);
+    EXPECT_TRUE(rig.weaponAnimator->getTrigger("Fire"));
+    EXPECT_NEAR(launched - released, w.releaseTime, 2 * WeaponRig::kDt)
+        << "the arrow flies after the release";
+
+    ASSERT_TRUE(w.projectile);
+    const ArrowProjectile* arrow = w.projectile->getComponent<ArrowProjectile>();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NEAR(arrow->speedFactor, 0.2f / 3.0f, 0.01f) << "the strength of the draw";
+    EXPECT_FLOAT_EQ(w.fireHoldMult, 0.0f);
+    EXPECT_FALSE(w.doReleaseFire);
+    rig.step(2);
+    EXPECT_GT(w.projBody->velocity().z, 1.0f) << "launched along the aim";
+}
+
+TEST(WeaponDraw, ALongerDrawGivesAStrongerLaunch) {
+    float speeds[2] = {};
+    const float holds[2] = {0.6f, 2.4f};
+    for (int i = 0; i < 2; ++i) {
+        WeaponRig rig([](WeaponRig& r) {
+            bow()(r);
+            r.weapon->pullProjectileForce = true;
+        });
+        rig.holdFire(holds[i]);
+        rig.releaseFire();
+        rig.stepSeconds(1.2f);
+        ASSERT_EQ(rig.weapon->ammo, 9) << holds[i];
+        speeds[i] = rig.weapon->projBody->velocity().z;
+    }
+    EXPECT_GT(speeds[1], speeds[0] * 1.5f);
+}
+
+}  // namespace
+}  // namespace kw::test

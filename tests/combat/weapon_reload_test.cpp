@@ -1,0 +1,152 @@
+// Reloads: whole magazines and shell by shell, cut short by a sprint, and the camera moves they play.
+
+#include <gtest/gtest.h>
+
+#include "platform/kit/input_state.h"
+#include "platform/kit/player_motion.h"
+#include "platform/kit/player_status.h"
+#include "platform/kit/sight_aim.h"
+#include "weapon_rig.h"
+
+namespace kw::test {
+namespace {
+
+TEST(WeaponReload, WholeMagazineRefillsFromWhatIsLeftInReserveAndCannotFireMeanwhile) {
+    WeaponRig rig([](WeaponRig& r) {
+        r.weapon->bulletsLeft = 5;
+        r.weapon->bulletsPerClip = 30;
+        r.weapon->bulletsToReload = 30;
+        r.weapon->ammo = 10;
+        r.weapon->reloadTime = 1.75f;
+    });
+    rig.kit.status->zoomed = true;
+    rig.press(&InputState::reloadPressed);
+    EXPECT_TRUE(rig.kit.sight->reloading);
+    EXPECT_FALSE(rig.kit.status->zoomed) << "a reload leaves the sights";
+    EXPECT_TRUE(rig.holdFire(1.0f).empty()) << "a magazine change cannot be fired through";
+    EXPECT_EQ(rig.weapon->bulletsLeft, 5);
+    rig.releaseFire();
+    rig.stepSeconds(0.8f);
+    EXPECT_FALSE(rig.kit.sight->reloading);
+    EXPECT_EQ(rig.weapon->bulletsLeft, 15);
+    EXPECT_EQ(rig.weapon->ammo, 0);
+}
+
+TEST(WeaponReload, ShellByShellLoadsTheFirstShellAtOnceAndEachNextAfterTheReloadTime) {
+    Animator* model = nullptr;
+    WeaponRig rig([&](WeaponRig& r) {
+        model = &r.kit.player->addComponent<Animator>();
+        r.weapon->PlayerModelAnim = model;
+        r.weapon->bulletsToReload = 1;
+        r.weapon->bulletsPerClip = 8;
+        r.weapon->bulletsLeft = 6;
+        r.weapon->ammo = 50;
+        r.weapon->reloadTime = 0.5f;
+    });
+    rig.press(&InputState::reloadPressed);
+    EXPECT_EQ(rig.weapon->bulletsLeft, 7) << "the first shell goes in at once";
+    EXPECT_TRUE(model->getTrigger("ReloadSingle"));
+    EXPECT_FALSE(model->getTrigger("ReloadLast"));
+    EXPECT_TRUE(rig.kit.sight->reloading);
+
+    rig.stepSeconds(0.45f);
+    EXPECT_EQ(rig.weapon->bulletsLeft, 7);
+    rig.stepSeconds(0.1f);
+    EXPECT_EQ(rig.weapon->bulletsLeft, 8);
+    EXPECT_EQ(rig.weapon->ammo, 48);
+    EXPECT_TRUE(model->getTrigger("ReloadLast")) << "the second shell is the last step";
+    EXPECT_FALSE(rig.kit.sight->reloading) << "the last step lets the sights go";
+
+    // The chain finds the magazine full one reload time later and ends without loading more.
+    rig.stepSeconds(0.6f);
+    EXPECT_EQ(rig.weapon->bulletsLeft, 8);
+    EXPECT_EQ(rig.weapon->ammo, 48);
+    EXPECT_EQ(rig.weapon->bulletsReloaded, 0);
+    EXPECT_FALSE(rig.weapon->isRoutineRunning(WeaponBehavior::kReloadRoutine));
+}
+
+TEST(WeaponReload, AShellByShellReloadCanBeFiredThroughAndForgetsItsProgress) {
+    WeaponRig rig([](WeaponRig& r) {
+        r.weapon->bulletsToReload = 2;
+        r.weapon->bulletsPerClip = 12;
+        r.weapon->bulletsLeft = 4;
+        r.weapon->ammo = 50;
+        r.weapon->reloadTime = 0.3f;
+    });
+    rig.press(&InputState::reloadPressed);
+    rig.stepSeconds(0.35f);
+    ASSERT_EQ(rig.weapon->bulletsLeft, 8);
+    EXPECT_TRUE(rig.kit.sight->reloading);
+    const auto shots = rig.holdFire(0.35f);
+    ASSERT_FALSE(shots.empty()) << "enough shells and a reload time since the last one";
+    EXPECT_FALSE(rig.kit.sight->reloading);
+    EXPECT_EQ(rig.weapon->bulletsReloaded, 0);
+    EXPECT_EQ(rig.weapon->reloadStartTime, -16.0f);
+}
+
+TEST(WeaponReload, ASprintPastHalfWayCompletesTheMagazineAndBeforeHalfWayKeepsTheBullets) {
+    struct Case {
+        float sprintAfter;  ///< share of the reload time
+        int bulletsLeft, ammo;
+    };
+    for (const Case c : {Case{0.7f, 30, 70}, Case{0.3f, 0, 100}}) {
+        WeaponRig rig([](WeaponRig& r) {
+            r.weapon->bulletsLeft = 0;
+            r.weapon->bulletsPerClip = r.weapon->bulletsToReload = 30;
+            r.weapon->ammo = 100;
+            r.weapon->reloadTime = 2.0f;
+        });
+        // An empty magazine reloads by itself.
+        ASSERT_TRUE(rig.kit.sight->reloading);
+        const float into = rig.world.time().time() - rig.weapon->reloadStartTime;
+        rig.stepSeconds(c.sprintAfter * 2.0f - into);
+        PlayerMotion& motion = *rig.kit.motion;
+        motion.sprintActive = true;
+        motion.moving = true;
+        rig.step(1);
+        EXPECT_FALSE(rig.kit.sight->reloading) << c.sprintAfter;
+        EXPECT_EQ(rig.weapon->bulletsLeft, c.bulletsLeft) << c.sprintAfter;
+        EXPECT_EQ(rig.weapon->ammo, c.ammo) << c.sprintAfter;
+        // Nothing arrives later either: the reload is gone.
+        rig.stepSeconds(2.0f);
+        EXPECT_EQ(rig.weapon->bulletsLeft, c.bulletsLeft) << c.sprintAfter;
+    }
+}
+
+TEST(WeaponReload, NothingHappensInTheLevelsFirstTwoSeconds) {
+    WeaponRig rig([](WeaponRig& r) {
+        r.weapon->bulletsLeft = 10;
+        r.weapon->ammo = 50;
+    });
+    rig.world.clock().markLevelLoaded();
+    rig.press(&InputState::reloadPressed);
+    rig.stepSeconds(2.0f);
+    EXPECT_EQ(rig.weapon->bulletsLeft, 10);
+    EXPECT_EQ(rig.weapon->ammo, 50);
+}
+
+TEST(WeaponReload, TheCameraMoveFollowsTheWeapon) {
+    struct Case {
+        int weaponNumber;
+        bool pistol;
+        const char* move;
+    };
+    const Case cases[] = {{6, false, "CamReloadAK47"}, {5, false, "CamReloadAK47"},
+                          {7, false, "CamReloadAK47"}, {4, false, "CamReloadMP5"},
+                          {8, false, "CamReloadMP5"},  {6, true, "CamReloadPistol"},
+                          {2, true, "CamReloadPistol"}};
+    for (const Case& c : cases) {
+        WeaponRig rig([&](WeaponRig& r) {
+            r.weapon->weaponNumber = c.weaponNumber;
+            r.weapon->PistolSprintAnim = c.pistol;
+            r.weapon->bulletsLeft = 10;
+        });
+        rig.press(&InputState::reloadPressed);
+        for (const char* move : {"CamReloadAK47", "CamReloadMP5", "CamReloadPistol"})
+            EXPECT_EQ(rig.cameraAnimator->getTrigger(move), std::string(move) == c.move)
+                << "weapon " << c.weaponNumber << (c.pistol ? " (pistol)" : "") << ": " << move;
+    }
+}
+
+}  // namespace
+}  // namespace kw::test
