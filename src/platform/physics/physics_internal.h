@@ -130,6 +130,7 @@ struct PhysicsWorld::TriggerPair {
     uint32_t lo, hi;  ///< collider ids, lo < hi
     Collider* a;      ///< the collider with id lo
     Collider* b;
+    uint8_t told = 0;  ///< 1: a's side has heard the enter, 2: b's side has
     bool operator<(const TriggerPair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
     bool operator==(const TriggerPair& o) const { return lo == o.lo && hi == o.hi; }
 };

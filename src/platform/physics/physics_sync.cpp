@@ -203,9 +203,14 @@ void PhysicsWorld::syncCollider(Collider& c, bool full) {
         return;
     }
     if (in.role != detail::Role::None && c.transform().version() != in.placedVersion) {
+        const Bounds before = aabbOf(in.object);
         placeCollider(c);
         bullet_->world.updateSingleAabb(&in.object);
-        if (in.role == detail::Role::Static) wakeBodiesNear(aabbOf(in.object));
+        // Whatever rested on it where it was, or is in its way where it is now, must notice.
+        if (in.role == detail::Role::Static) {
+            const Bounds after = aabbOf(in.object);
+            wakeBodiesNear({glm::min(before.min, after.min), glm::max(before.max, after.max)});
+        }
     }
 }
 

@@ -46,6 +46,7 @@ void PhysicsWorld::collectTriggerPairs() {
             triggerEvents_.push_back({scratchPairs_[j].a, scratchPairs_[j].b, kEnter});
             ++j;
         } else {
+            scratchPairs_[j].told = triggerPairs_[i].told;
             triggerEvents_.push_back({scratchPairs_[j].a, scratchPairs_[j].b, kStay});
             ++i;
             ++j;
@@ -58,35 +59,59 @@ void PhysicsWorld::collectTriggerPairs() {
 
 void PhysicsWorld::deliverTriggerEvents() {
     // Handlers may switch colliders off (which ends their pairs at once) or on; each event is checked
-    // again just before it goes out.
+    // again just before each side hears it.
     for (size_t i = 0; i < triggerEvents_.size(); ++i) {
-        Collider* a = triggerEvents_[i].a.get();
-        Collider* b = triggerEvents_[i].b.get();
-        const int kind = triggerEvents_[i].kind;
-        if (!a || !b) continue;
-        if (kind != kExit && (!a->inWorld() || !b->inWorld())) continue;
-        deliver(*a, *b, kind);
-        if (triggerEvents_[i].a && triggerEvents_[i].b) deliver(*b, *a, kind);
+        const TriggerEvent& e = triggerEvents_[i];
+        const int kind = e.kind;
+        for (int side = 0; side < 2; ++side) {
+            Collider* to = (side == 0 ? e.a : e.b).get();
+            Collider* other = (side == 0 ? e.b : e.a).get();
+            if (!to || !other) break;
+            if (kind == kExit) {
+                deliver(*to, *other, kind);
+                continue;
+            }
+            // An overlap that has ended meanwhile says no more (its exit has been told already).
+            TriggerPair* pair = findTriggerPair(*e.a, *e.b);
+            if (!pair) break;
+            if (kind == kEnter) pair->told |= uint8_t(1 << side);
+            deliver(*to, *other, kind);
+        }
     }
     triggerEvents_.clear();
 }
 
+PhysicsWorld::TriggerPair* PhysicsWorld::findTriggerPair(const Collider& a, const Collider& b) {
+    if (!a.inWorld() || !b.inWorld()) return nullptr;
+    TriggerPair key{a.internals_->id, b.internals_->id, nullptr, nullptr};
+    if (key.lo > key.hi) std::swap(key.lo, key.hi);
+    auto at = std::lower_bound(triggerPairs_.begin(), triggerPairs_.end(), key);
+    return at != triggerPairs_.end() && *at == key ? &*at : nullptr;
+}
+
 void PhysicsWorld::endTriggerPairsOf(Collider& c) {
-    std::vector<Ref<Collider>> others;
+    struct Ended {
+        Ref<Collider> other;
+        bool otherTold, selfTold;
+    };
+    std::vector<Ended> ended;
     for (size_t i = 0; i < triggerPairs_.size();) {
         const TriggerPair& p = triggerPairs_[i];
         if (p.a == &c || p.b == &c) {
-            others.emplace_back(p.a == &c ? p.b : p.a);
+            const bool selfIsA = p.a == &c;
+            const bool aTold = p.told & 1, bTold = p.told & 2;
+            ended.push_back({selfIsA ? p.b : p.a, selfIsA ? bTold : aTold, selfIsA ? aTold : bTold});
             triggerPairs_.erase(triggerPairs_.begin() + long(i));
         } else {
             ++i;
         }
     }
-    for (const Ref<Collider>& other : others) {
+    // Only those who heard of an overlap hear of its end.
+    for (const Ended& e : ended) {
         if (!c.alive()) break;
-        if (Collider* o = other.get()) {
-            deliver(*o, c, kExit);
-            if (c.alive() && other) deliver(c, *o, kExit);
+        if (Collider* o = e.other.get()) {
+            if (e.otherTold) deliver(*o, c, kExit);
+            if (e.selfTold && c.alive() && e.other) deliver(c, *o, kExit);
         }
     }
 }

@@ -109,11 +109,12 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
                 oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), &bullet_->dispatcher);
         // A trigger overlap between them ends.
         for (size_t i = 0; i < triggerPairs_.size(); ++i) {
-            const TriggerPair& p = triggerPairs_[i];
+            const TriggerPair p = triggerPairs_[i];
             if ((p.a == &a && p.b == &b) || (p.a == &b && p.b == &a)) {
                 triggerPairs_.erase(triggerPairs_.begin() + long(i));
-                deliver(a, b, 0);
-                deliver(b, a, 0);
+                const Ref<Collider> ka(p.a), kb(p.b);
+                if ((p.told & 1) && ka && kb) deliver(*p.a, *p.b, 0);
+                if ((p.told & 2) && ka && kb) deliver(*p.b, *p.a, 0);
                 break;
             }
         }

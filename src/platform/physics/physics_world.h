@@ -170,6 +170,7 @@ class PhysicsWorld : public WorldSystem {
     void collectTriggerPairs();
     void deliverTriggerEvents();
     void endTriggerPairsOf(Collider& c);
+    TriggerPair* findTriggerPair(const Collider& a, const Collider& b);
     void deliver(Collider& to, Collider& other, int kind);
 
     bool wantsTriggers(QueryTriggers t) const {

@@ -129,6 +129,29 @@ TEST(RigidBody, KinematicBodyPushesDynamicOnes) {
     EXPECT_GT(ball.transform().position().x, 1.0f);  // shoved ahead of the pusher's face
 }
 
+TEST(RigidBody, ASleepingBodyWakesWhenItsSupportMovesOrGoes) {
+    struct Case {
+        const char* name;
+        void (*change)(BoxCollider&);
+    };
+    const Case cases[] = {
+        {"floor switched off", [](BoxCollider& f) { f.gameObject().setActive(false); }},
+        {"floor collider destroyed", [](BoxCollider& f) { f.world().destroy(f); }},
+        {"floor moved down", [](BoxCollider& f) { f.transform().translate(Vec3(0, -3, 0), Space::World); }},
+    };
+    for (const Case& c : cases) {
+        test::TestWorld world;
+        BoxCollider& floor = makeFloor(world);
+        RigidBody& ball = dropBall(world, Vec3(0, 0.6f, 0));
+        world.step(250, kStep);
+        ASSERT_TRUE(ball.isSleeping()) << c.name;
+        c.change(floor);
+        world.step(30, kStep);
+        EXPECT_FALSE(ball.isSleeping()) << c.name;
+        EXPECT_LT(ball.transform().position().y, 0.0f) << c.name;
+    }
+}
+
 TEST(RigidBody, BadMassIsReportedAndMadeSafe) {
     test::TestWorld world;
     RigidBody& ball = dropBall(world, Vec3(0, 5, 0));

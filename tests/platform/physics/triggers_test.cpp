@@ -148,6 +148,34 @@ TEST(Triggers, AChildTriggerOfAMoverTellsTheMoverToo) {
     EXPECT_EQ(log, expected);
 }
 
+/// A mine: whatever enters it is switched off, and the mine destroys itself.
+class Mine : public Component {
+  public:
+    void onTriggerEnter(Collider& other) override {
+        other.setEnabled(false);
+        world().destroy(gameObject());
+    }
+};
+
+TEST(Triggers, HandlersMaySwitchOffOrDestroyWhatTheyAreToldAbout) {
+    Scene s;
+    s.zone->gameObject().addComponent<Mine>();
+    // A second ball enters in the same step.
+    SphereCollider& other = makeSphere(s.world, "Other", Vec3(0.5f, 2, 0), 0.25f);
+    other.gameObject().addComponent<RigidBody>();
+    other.gameObject().addComponent<Recorder>().log = &s.log;
+    const Ref<BoxCollider> zone(s.zone);
+    s.world.step(100, kStep);
+    EXPECT_FALSE(zone);
+    EXPECT_FALSE(s.ball->getComponent<Collider>()->enabled());
+    // The first ball is switched off while the zone hears of it: the zone hears the end at once, and the
+    // ball, never told it was inside, hears nothing. The zone, being destroyed by then, hears nothing of
+    // the second ball, which is told of the zone and then of its end when the zone goes.
+    const std::vector<std::string> expected = {"Zone:enter:Ball", "Zone:exit:Ball", "Other:enter:Zone",
+                                               "Other:exit:Zone"};
+    EXPECT_EQ(s.log, expected);
+}
+
 TEST(IgnoreCollision, LetsABodyPassThroughAndCanBeLifted) {
     test::TestWorld world;
     BoxCollider& floor = makeFloor(world);
