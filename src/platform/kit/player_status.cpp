@@ -82,6 +82,7 @@ void PlayerStatus::update() {
     // of the player reads the input first.
     if (InputState* in = input.get()) in->refresh();
     updateHitMarker();
+    updateBackstab();
     updateSlowMotion();
 }
 

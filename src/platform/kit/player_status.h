@@ -77,7 +77,8 @@ class PlayerStatus : public Component, public EnemyTarget {
 
     // ---- flags the weapons and sights share ----
     bool zoomed = false;           ///< aiming down the sights (or blocking, for a melee weapon)
-    bool backstabAllowed = false;  ///< a melee weapon is at an unaware NPC's back
+    bool backstabAllowed = false;  ///< a melee weapon is at the back of a kit NPC
+    float backstabRange = 1.5f;    ///< metres from the eye to an NPC's back for a back-stab
     bool showAmmo = true;          ///< the ammunition texts are shown for guns
 
     // ---- HUD ----
@@ -140,6 +141,7 @@ class PlayerStatus : public Component, public EnemyTarget {
     void Die();
     void updateSlowMotion();
     void updateHitMarker();
+    void updateBackstab();
     void setCrosshairColor(const Color& color);
 
     bool dead_ = false;

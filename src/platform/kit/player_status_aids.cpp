@@ -11,6 +11,8 @@
 #include "platform/kit/impact_effects.h"
 #include "platform/kit/input_state.h"
 #include "platform/kit/look_control.h"
+#include "platform/kit/npc_controller.h"
+#include "platform/kit/npc_health.h"
 #include "platform/kit/player_motion.h"
 #include "platform/kit/player_status.h"
 #include "platform/kit/sight_aim.h"
@@ -71,6 +73,28 @@ void PlayerStatus::updateHitMarker() {
     GameObject* marker = hitMarker.get();
     if (marker && marker->activeSelf() && time().time() > lastHitTime + hitMarkerTime)
         marker->setActive(false);
+}
+
+void PlayerStatus::updateBackstab() {
+    backstabAllowed = false;
+    const HeldWeapon* weapon = currentWeapon();
+    const CameraRig* rig = cameraRig.get();
+    if (dead_ || !weapon || !weapon->isMelee() || !rig) return;
+    const Transform& eye = rig->transform();
+    RaycastHit hit;
+    if (!PhysicsWorld::of(world()).raycast(eye.position(), eye.forward(), hit, backstabRange, rayMask,
+                                           QueryTriggers::Ignore) ||
+        hit.layer() != kEnemyLayer)
+        return;
+    const NpcHealth* npc = hit.gameObject()->getComponentInParent<NpcHealth>();
+    if (!npc || npc->dead() || npc->deathHeld()) return;
+    if (const NpcController* brain = npc->controller.get(); brain && !brain->enabled()) return;
+    // At its back: the NPC faces the same way the player looks at it.
+    const Transform& body = npc->transform();
+    const Vec3 toNpc = normalizedOrZero(
+        Vec3(body.position().x - eye.position().x, 0.0f, body.position().z - eye.position().z));
+    const Vec3 facing = normalizedOrZero(Vec3(body.forward().x, 0.0f, body.forward().z));
+    backstabAllowed = glm::dot(toNpc, facing) > 0.5f;
 }
 
 void PlayerStatus::cancelAllActions() {

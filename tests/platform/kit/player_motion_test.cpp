@@ -204,3 +204,59 @@ TEST_F(PlayerMotionTest, ReloadRequestAsksTheWeaponOnPhysicsStepsUntilItTakesIt)
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+TEST(PlayerMotionZonesTest, ALadderIsClimbedWithTheGunLoweredAndTheDrawCancelledOnce) {
+    test::KitWorld world;
+    world.addPlayer(Vec3(0.0f, 0.9f, 0.0f), 1);
+    PlayerMotion& motion = *world.rig.motion;
+    test::addBox(world, "Wall", Vec3(0.0f, 5.0f, 2.2f), Vec3(2.0f, 10.0f, 0.4f));
+    BoxCollider& ladder = test::addBox(world, "Ladder", Vec3(0.0f, 4.0f, 1.6f), Vec3(1.0f, 8.0f, 0.8f));
+    ladder.isTrigger = true;
+    ladder.gameObject().tag = PlayerMotion::kLadderTag;
+    world.run(0.2f);
+    const int cancels = world.weapon(0).cancelCount;
+
+    world.stick(0.0f, 0.75f);
+    world.run(1.0f);
+    EXPECT_TRUE(motion.climbing);
+    EXPECT_TRUE(motion.lowerGunForClimb);
+    EXPECT_TRUE(motion.hideWeapon);
+    const float y = motion.transform().position().y;
+    world.run(1.0f);
+    EXPECT_NEAR(motion.transform().position().y - y, motion.climbSpeed * 0.75f, 0.1f);
+    EXPECT_EQ(world.weapon(0).cancelCount, cancels + 1);  // once, on the step the gun went down
+
+    world.stick(0.0f, -0.75f);  // back down to the floor and off
+    world.run(3.0f);
+    EXPECT_FALSE(motion.climbing);
+    EXPECT_FALSE(motion.hideWeapon);
+    EXPECT_TRUE(motion.grounded);
+}
+
+TEST(PlayerMotionZonesTest, UnderTheSurfaceTheBreathRunsOutAndThePlayerDrowns) {
+    test::KitWorld world;
+    world.addPlayer();
+    PlayerMotion& motion = *world.rig.motion;
+    motion.holdBreathDuration = 1.0f;
+    motion.drownDamage = 10.0f;
+    BoxCollider& water = test::addBox(world, "Pool", Vec3(0.0f, 1.25f, 0.0f), Vec3(10.0f, 2.5f, 10.0f));
+    water.isTrigger = true;
+    water.gameObject().tag = PlayerMotion::kWaterTag;
+    world.run(0.5f);
+    EXPECT_TRUE(motion.swimming);
+    EXPECT_TRUE(motion.holdingBreath);  // the head (1.6 m) is below the surface (2.5 m)
+    EXPECT_FLOAT_EQ(world.rig.status->hitPoints, 100.0f);
+    world.run(2.0f);  // 1.5 s past the breath
+    EXPECT_NEAR(world.rig.status->hitPoints, 100.0f - 15.0f, 0.5f);
+
+    world.destroy(water.gameObject());
+    world.run(0.2f);
+    EXPECT_FALSE(motion.swimming);
+    EXPECT_FALSE(motion.holdingBreath);
+}
+
+}  // namespace
+}  // namespace kw
