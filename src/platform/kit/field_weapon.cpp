@@ -8,7 +8,7 @@
 namespace kw {
 
 void FieldWeapon::PickUpItem(PlayerStatus& player) {
-    if (WeaponInventory* inventory = player.inventory.get()) inventory->pickUpWeapon(weaponNumber);
+    if (WeaponInventory* inventory = player.inventory.get()) inventory->pickUpWeapon(weaponNumber, ammo);
     if (removeOnUse) {
         gameObject().setActive(false);
         world().destroy(gameObject());
