@@ -23,8 +23,9 @@ struct TriangleMesh {
 
 /// Level geometry given as triangles. Rays and casts report the struck triangle (`faceIndex`) and the
 /// texture coordinate interpolated at the hit point. Triangle meshes are hollow and two-sided; they
-/// suit static geometry and kinematic bodies. With `convex` the collider is the hull of the vertices
-/// instead, which a dynamic body can use (its hits report no face).
+/// suit static geometry and kinematic bodies (as a trigger, a hollow mesh feels only what touches its
+/// surface). With `convex` the collider is the hull of the vertices instead, which a dynamic body can
+/// use (its hits report no face).
 ///
 /// Bad data (indices past the vertex list, a count that is not a multiple of three, a texture list
 /// of the wrong length) is reported once; the good triangles are kept and the texture list dropped.
