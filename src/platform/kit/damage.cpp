@@ -1,6 +1,7 @@
 #include "platform/kit/damage.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/enemy_ai/enemy_health.h"
@@ -77,11 +78,27 @@ int explode(World& world, const Vec3& center, const ExplosionSettings& settings,
             bool fromPlayer, const GameObject* ignore) {
     if (!(settings.radius > 0.0f)) return 0;
     PhysicsWorld& physics = PhysicsWorld::of(world);
-    // Explosions are rare and may set off others from inside this call: each keeps its own lists.
-    std::vector<Collider*> colliders;
+    // A blast may set off another from inside this call (a mine under a barrel): each depth has its
+    // own lists, kept from blast to blast so that explosions allocate nothing once warmed up.
+    struct Lists {
+        std::vector<Collider*> colliders;
+        std::vector<Object*> done;
+        std::vector<RigidBody*> pushed;
+    };
+    static std::vector<std::unique_ptr<Lists>> byDepth;
+    static size_t depth = 0;
+    if (byDepth.size() <= depth) byDepth.push_back(std::make_unique<Lists>());
+    Lists& lists = *byDepth[depth];
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } nested;
+    std::vector<Collider*>& colliders = lists.colliders;
+    std::vector<Object*>& done = lists.done;
+    std::vector<RigidBody*>& pushed = lists.pushed;
+    done.clear();
+    pushed.clear();
     physics.overlapSphere(center, settings.radius, colliders, settings.mask, QueryTriggers::Ignore);
-    std::vector<Object*> done;
-    std::vector<RigidBody*> pushed;
     int hurt = 0;
     const Transform* ignored = ignore ? &ignore->transform() : nullptr;
 
