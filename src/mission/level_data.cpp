@@ -7,6 +7,8 @@
 #include "platform/audio/audio_source.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"
+#include "platform/kit/held_weapon.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/ui/text.h"
 #include "progression/saved_state.h"
 
@@ -44,7 +46,14 @@ void GameManger::Player_instructions(int32_t level) {
 }
 
 void GameManger::hidePlayer_InstructiondPanel() {
+    const bool wasOff = !Mainplayer->activeInHierarchy();
     Mainplayer->setActive(true);
+    // The landing hands the weapon over while the player is still switched off, before the weapon has
+    // woken, so its selection could not set it up; now that it is awake it takes the selection again.
+    if (wasOff)
+        if (WeaponInventory* weapons = Mainplayer->getComponentInChildren<WeaponInventory>(true))
+            if (HeldWeapon* weapon = weapons->current(); weapon && weapon->haveWeapon)
+                weapons->selectWeapon(weapons->currentWeapon);
     GamePlayPanel->setActive(true);
     if (AudioSource* voice = audioSource.get()) voice->stop();
     instructionPanel->setActive(false);

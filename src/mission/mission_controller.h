@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 namespace kw {
 
 class AudioSource;
+class HeldWeapon;
 class PlayerStatus;
 class Slider;
 class Text;
@@ -152,6 +154,24 @@ class GameManger : public Component {
     // Instruction panel.
     void Player_instructions(int32_t level);
     void hidePlayer_InstructiondPanel();
+
+    // Landing cut scene and gameplay start (gameplay_start.cpp).
+    /// The skip button: ends the landing at once and hands over the equipped weapon.
+    void SkipLanding();
+    /// Shows the cut-scene object `i` of `cutSceneSetup`, whose animation then plays.
+    void Play_CutScene(int32_t i);
+    /// Hands the starting weapon to the player: owned, and brought up by the select-weapon routine.
+    void StartCourtineMethod();
+    /// Shows the in-level interface: the canvas, the control panel, the aiming cross and the hit marker.
+    void showGameplayInterface();
+    /// Shows or hides the cut-scene object at `index`; an index the scene has no object for is skipped
+    /// (not every level has every cut-scene piece).
+    void setCutSceneObjectActive(size_t index, bool active);
+    /// The weapon in inventory slot `slot`; a slot without one is reported once and gives nullptr.
+    HeldWeapon* weaponInSlot(int32_t slot) const;
+    /// Starts the inventory's select-weapon routine for `slot` on this controller, so that it runs while
+    /// the player is still switched off behind the instruction panel. A hand-over under way is replaced.
+    void selectStartingWeapon(int32_t slot);
 
     /// The level record of the scene's mode at `levelNum`.
     const LevelProperties& currentLevelProperties() const;
