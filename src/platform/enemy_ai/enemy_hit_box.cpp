@@ -1,5 +1,6 @@
 #include "platform/enemy_ai/enemy_hit_box.h"
 
+#include "platform/enemy_ai/enemy_brain.h"
 #include "platform/enemy_ai/enemy_health.h"
 #include "platform/engine/game_object.h"
 
@@ -21,6 +22,9 @@ void EnemyHitBox::Damage(float amount, float pushForce, const Vec3& direction) {
     lastHitDirection = direction;
     lastPushForce = pushForce;
     health->ApplyDamage(amount * damageMultiplier);
+    // A hit gives the shooter away: the enemy turns to where the shot came from.
+    if (EnemyBrain* brain = health->brain.get(); brain && enemyAlive())
+        brain->alertTowards(transform().position() - normalizedOrZero(direction) * kAlarmDistance);
     hit.invoke(*this);
 }
 

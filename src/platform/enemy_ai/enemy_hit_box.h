@@ -21,6 +21,9 @@ class EnemyHitBox : public Component {
     /// The enemy's health; found on this object or above it when the scene leaves it empty.
     Ref<EnemyHealth> health;
 
+    /// Metres back along a hit's direction where the enemy looks for the shooter.
+    static constexpr float kAlarmDistance = 20.0f;
+
     Vec3 lastHitDirection{0.0f};  ///< attack direction of the last hit (for the body's push)
     float lastPushForce = 0.0f;   ///< push force of the last hit
 
