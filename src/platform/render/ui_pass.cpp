@@ -1,5 +1,7 @@
 #include "platform/render/ui_pass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "platform/input/control_rig.h"
+#include "platform/services/damage_indicator_hud.h"
+#include "platform/services/minimap_compass.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -59,16 +63,26 @@ void main() {
     if (kind > 0.5 && kind < 1.5) {
         a = texture(uAtlas, vLocal).r;
     } else if (kind < 0.5) {
+        // Rounded rectangle; vFill.w > 0 keeps only an outline that many pixels wide.
         vec2 h = vShape.xy;
         float r = min(vShape.z, min(h.x, h.y));
         vec2 q = abs(vLocal) - h + r;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        if (vFill.w > 0.0) d = abs(d + vFill.w * 0.5) - vFill.w * 0.5;
         a = clamp(0.5 - d, 0.0, 1.0);
     } else if (kind < 2.5) {
         float d = abs(length(vLocal) - vShape.x + vShape.z * 0.5) - vShape.z * 0.5;
         a = clamp(0.5 - d, 0.0, 1.0);
-    } else {
+    } else if (kind < 3.5) {
         a = clamp(0.5 - (length(vLocal) - vShape.x), 0.0, 1.0);
+    } else if (kind < 4.5) {
+        // A line with round ends: vLocal from its start, vShape.xy to its end, vShape.z half its width.
+        vec2 ba = vShape.xy;
+        float t = clamp(dot(vLocal, ba) / max(dot(ba, ba), 1e-6), 0.0, 1.0);
+        a = clamp(0.5 - (length(vLocal - ba * t) - vShape.z), 0.0, 1.0);
+    } else {
+        // A triangle: each vertex carries its distances to the three edges, which interpolate exactly.
+        a = clamp(min(min(vLocal.x, vLocal.y), vShape.x) + 0.5, 0.0, 1.0);
     }
     if (vFill.x >= 0.0) {
         float t = mod((atan(vLocal.y, vLocal.x) - vFill.y) * vFill.z, 6.2831853) / 6.2831853;
@@ -78,7 +92,9 @@ void main() {
 }
 )";
 
-constexpr float kKindRect = 0, kKindGlyph = 1, kKindRing = 2, kKindDisc = 3;
+constexpr float kKindRect = 0, kKindGlyph = 1, kKindRing = 2, kKindDisc = 3, kKindSegment = 4,
+                kKindTriangle = 5;
+const Vec4 kNoFill(-1, 0, 0, 0);
 
 std::vector<unsigned char> readFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -198,13 +214,25 @@ void UiPass::rect(const Vec2& min, const Vec2& max, const Color& color, float ra
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
 }
 
+void UiPass::outline(const Vec2& min, const Vec2& max, float radius, float thickness, const Color& color) {
+    const Vec2 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
+    rect(min, max, color, radius, centre, half, Vec4(-1, 0, 0, thickness > 0.0f ? thickness : 1.0f));
+}
+
 void UiPass::ring(const Vec2& centre, float radius, float thickness, const Color& color) {
+    arc(centre, radius, thickness, 0.0f, -1.0f, color);
+}
+
+void UiPass::arc(const Vec2& centre, float radius, float thickness, float start, float sweep,
+                 const Color& color) {
     const Vec4 shape(radius, radius, thickness, kKindRing);
+    // A negative sweep is the whole ring; otherwise the fill test keeps the part from `start` on.
+    const Vec4 fill = sweep < 0.0f ? kNoFill : Vec4(sweep / (2.0f * kPi), start, 1.0f, 0.0f);
     const float r = radius + 1.0f;
-    const Vertex a{centre + Vec2(-r, -r), {-r, -r}, color, shape, Vec4(-1, 0, 0, 0)};
-    const Vertex b{centre + Vec2(r, -r), {r, -r}, color, shape, Vec4(-1, 0, 0, 0)};
-    const Vertex c{centre + Vec2(r, r), {r, r}, color, shape, Vec4(-1, 0, 0, 0)};
-    const Vertex d{centre + Vec2(-r, r), {-r, r}, color, shape, Vec4(-1, 0, 0, 0)};
+    const Vertex a{centre + Vec2(-r, -r), {-r, -r}, color, shape, fill};
+    const Vertex b{centre + Vec2(r, -r), {r, -r}, color, shape, fill};
+    const Vertex c{centre + Vec2(r, r), {r, r}, color, shape, fill};
+    const Vertex d{centre + Vec2(-r, r), {-r, r}, color, shape, fill};
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
 }
 
@@ -214,10 +242,53 @@ void UiPass::disc(const Vec2& centre, float radius, const Color& color) {
     for (size_t i = first; i < vertices_.size(); ++i) vertices_[i].shape.w = kKindDisc;
 }
 
-void UiPass::image(const Image& img, const Vec2& min, const Vec2& max, const Color& color) {
+void UiPass::segment(const Vec2& from, const Vec2& to, float thickness, const Color& color) {
+    const float r = thickness * 0.5f;
+    const Vec2 along = to - from;
+    const float length = glm::length(along);
+    const Vec2 dir = length > 1e-4f ? along / length : Vec2(1, 0);
+    const Vec2 side(-dir.y, dir.x);
+    const float pad = r + 1.0f;  // room for the soft edge
+    const Vec4 shape(along, r, kKindSegment);
+    const Vec2 p0 = from - dir * pad - side * pad, p1 = to + dir * pad - side * pad;
+    const Vec2 p2 = to + dir * pad + side * pad, p3 = from - dir * pad + side * pad;
+    const Vertex a{p0, p0 - from, color, shape, kNoFill}, b{p1, p1 - from, color, shape, kNoFill};
+    const Vertex c{p2, p2 - from, color, shape, kNoFill}, d{p3, p3 - from, color, shape, kNoFill};
+    vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+}
+
+void UiPass::triangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color& color, int smoothEdges) {
+    // Twice the area over an edge's length is the opposite vertex's distance to that edge.
+    const float area2 = std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    if (area2 < 1e-6f) return;
+    auto height = [&](const Vec2& p, const Vec2& q, int bit) {
+        const float len = glm::length(q - p);
+        return (smoothEdges >> bit & 1) && len > 1e-6f ? area2 / len : 1e4f;
+    };
+    const float ha = height(b, c, 0), hb = height(c, a, 1), hc = height(a, b, 2);
+    // Hard edges keep a large distance everywhere, so they never fade.
+    const float fa = ha >= 1e4f ? 1e4f : 0.0f, fb = hb >= 1e4f ? 1e4f : 0.0f, fc = hc >= 1e4f ? 1e4f : 0.0f;
+    const Vertex va{a, {ha, fb}, color, Vec4(fc, 0, 0, kKindTriangle), kNoFill};
+    const Vertex vb{b, {fa, hb}, color, Vec4(fc, 0, 0, kKindTriangle), kNoFill};
+    const Vertex vc{c, {fa, fb}, color, Vec4(hc, 0, 0, kKindTriangle), kNoFill};
+    vertices_.insert(vertices_.end(), {va, vb, vc});
+}
+
+void UiPass::fan(const Vec2& centre, const Vec2* points, size_t count, const Color& color) {
+    for (size_t i = 0; i < count; ++i)
+        triangle(centre, points[i], points[(i + 1) % count], color, 1);  // only the outer edge is soft
+}
+
+void UiPass::image(const Image& img, const Vec2& min, const Vec2& max, float scale, const Color& color) {
     const Vec2 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
-    const float scale = half.x > 0.0f ? 1.0f : 1.0f;
-    const float radius = img.cornerRadius * scale * (img.sprite == "circle" ? 1e6f : 1.0f);
+    if (!img.sprite.empty() && img.sprite != "circle") {
+        // An icon fills the largest square that fits, centred; filled icons are not a thing.
+        if (icon(img.sprite, centre, std::min(half.x, half.y), color)) return;
+        Log::errorOnce("sprite:" + img.sprite, "no drawn sprite named '" + img.sprite + "' (on " +
+                                                   img.describeField("sprite") + "); drawn as a rectangle");
+    }
+    // Corner radii are canvas units, like every other size of the layout.
+    const float radius = img.sprite == "circle" ? 1e6f : img.cornerRadius * scale;
     if (img.type != Image::Type::Filled) {
         rect(min, max, color, radius, centre, half);
         return;
@@ -340,7 +411,8 @@ void UiPass::text(const Text& t, const Vec2& min, const Vec2& max, float scale, 
     CachedText& cache = texts_[&t];
     cache.used = true;
     // Glyphs are laid out again only when the text, its box or its size changed.
-    if (cache.version != t.version() || cache.key != key) {
+    if (cache.owner.get() != &t || cache.version != t.version() || cache.key != key) {
+        cache.owner = const_cast<Text*>(&t);
         layoutText(t, size, pixels, cache);
         cache.version = t.version();
         cache.key = key;
@@ -355,24 +427,26 @@ void UiPass::text(const Text& t, const Vec2& min, const Vec2& max, float scale, 
     if (laidOut) *laidOut = &cache;
 }
 
-void UiPass::label(const std::string& s, const Vec2& centre, float pixels, const Color& color) {
+void UiPass::label(std::string_view s, const Vec2& centre, float pixels, const Color& color) {
     const Font& font = bold_;
     if (!font.loaded) return;
+    auto glyphOf = [&](char ch) -> const Glyph& {
+        const unsigned char c = (unsigned char)ch;
+        return font.glyphs[size_t(c < 32 ? '?' : c) - 32];
+    };
     const float f = pixels / kBakePixels;
     float width = 0.0f;
-    for (char ch : s) width += font.glyphs[size_t((unsigned char)ch) - 32].advance * f;
+    for (char ch : s) width += glyphOf(ch).advance * f;
     float x = centre.x - width * 0.5f;
     const float baseline = centre.y - (font.ascent + font.descent) * 0.5f * f;
     const Vec2 texel(1.0f / float(atlasW_), 1.0f / float(atlasH_));
     const Vec4 shape(0, 0, 0, kKindGlyph);
     for (char ch : s) {
-        const Glyph& g = font.glyphs[size_t((unsigned char)ch) - 32];
+        const Glyph& g = glyphOf(ch);
         const Vec2 p0(x + g.xoff * f, baseline - g.yoff2 * f), p1(x + g.xoff2 * f, baseline - g.yoff * f);
         const Vec2 t0 = Vec2(g.x0, g.y1) * texel, t1 = Vec2(g.x1, g.y0) * texel;
-        const Vertex a{p0, t0, color, shape, Vec4(-1, 0, 0, 0)},
-            b{{p1.x, p0.y}, {t1.x, t0.y}, color, shape, Vec4(-1, 0, 0, 0)};
-        const Vertex c{p1, t1, color, shape, Vec4(-1, 0, 0, 0)},
-            d{{p0.x, p1.y}, {t0.x, t1.y}, color, shape, Vec4(-1, 0, 0, 0)};
+        const Vertex a{p0, t0, color, shape, kNoFill}, b{{p1.x, p0.y}, {t1.x, t0.y}, color, shape, kNoFill};
+        const Vertex c{p1, t1, color, shape, kNoFill}, d{{p0.x, p1.y}, {t0.x, t1.y}, color, shape, kNoFill};
         vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
         x += g.advance * f;
     }
@@ -403,19 +477,26 @@ void UiPass::draw(World& world, int width, int height) {
     ui.setScreenSize({float(width), float(height)});
     static std::vector<UiSystem::DrawItem> items;  // reused every frame
     ui.collectDrawList(items);
+    const ControlRig* rig = world.findSystem<ControlRig>();
+    bool controlsDrawn = !(rig && rig->touchControlsVisible());
     for (const UiSystem::DrawItem& item : items) {
+        if (!controlsDrawn && item.canvas->sortingOrder >= kOverlayOrder) {
+            touchControls(*rig, float(height));
+            controlsDrawn = true;
+        }
         const Graphic& g = *item.graphic;
         const UiRect r = item.placement.screenRect();
+        const float scale = item.placement.scale.y;
         Color color = g.color;
         // Buttons and other controls show their state through the tint of their target graphic.
         if (const auto* sel = g.gameObject().getComponentInParent<Selectable>();
             sel && sel->targetGraphic.get() == &g)
             color *= sel->tint();
         if (const auto* img = dynamic_cast<const Image*>(&g)) {
-            image(*img, r.min, r.max(), color);
+            image(*img, r.min, r.max(), scale, color);
         } else if (const auto* t = dynamic_cast<const Text*>(&g)) {
             const CachedText* laid = nullptr;
-            text(*t, r.min, r.max(), item.placement.scale.y, color, &laid);
+            text(*t, r.min, r.max(), scale, color, &laid);
             const InputField* field = t->gameObject().getComponentInParent<InputField>();
             if (laid && field && field->textComponent.get() == t && field->caretVisible() &&
                 !laid->caretX.empty()) {
@@ -424,14 +505,18 @@ void UiPass::draw(World& world, int width, int height) {
                 rect(p, p + Vec2(2.0f, laid->caretHeight), color, 0.0f,
                      p + Vec2(1.0f, laid->caretHeight * 0.5f), Vec2(1.0f, laid->caretHeight * 0.5f));
             }
+        } else if (const auto* map = dynamic_cast<const MinimapView*>(&g)) {
+            minimap(*map, r.min, r.max(), scale, color);
+        } else if (const auto* strip = dynamic_cast<const CompassStrip*>(&g)) {
+            compass(*strip, r.min, r.max(), scale, color);
+        } else if (const auto* hud = dynamic_cast<const DamageIndicatorHud*>(&g)) {
+            damageMarkers(*hud, r.min, r.max(), scale, color);
         }
     }
     // Texts that are gone (or hidden) drop out of the cache.
     for (auto it = texts_.begin(); it != texts_.end();)
         it = it->second.used ? std::next(it) : texts_.erase(it);
-
-    const ControlRig* rig = world.findSystem<ControlRig>();
-    if (rig && rig->touchControlsVisible()) touchControls(*rig, float(height));
+    if (!controlsDrawn) touchControls(*rig, float(height));
 
     if (vertices_.empty()) return;
     program_.use();

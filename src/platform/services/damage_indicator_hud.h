@@ -71,7 +71,10 @@ class DamageIndicatorHud : public Graphic {
     /// Clears every marker at once (a level restart, the player revived).
     void clearMarkers();
 
-    DamageIndicatorHud() { raycastTarget = false; }
+    DamageIndicatorHud() {
+        raycastTarget = false;
+        color = Color{0.92f, 0.12f, 0.1f, 0.9f};  // the markers' colour
+    }
     void awake() override;
     void onEnable() override;
     void lateUpdate() override;
