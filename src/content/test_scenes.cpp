@@ -1,7 +1,11 @@
 #include "content/test_scenes.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "content/hud_builders.h"
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/routine.h"
@@ -13,6 +17,9 @@
 #include "platform/graphics/particle_emitter.h"
 #include "platform/graphics/render_settings.h"
 #include "platform/input/control_rig.h"
+#include "platform/services/damage_indicator_hud.h"
+#include "platform/services/local_ad_service.h"
+#include "platform/services/minimap_compass.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -35,6 +42,7 @@ void AdvanceAfter::start() {
 }
 
 void YardWalker::update() {
+    if (time().timeScale() <= 0.0f) return;  // paused: the view stays where it was
     ControlRig& rig = world().system<ControlRig>();
     yaw += rig.look().x;
     pitch = clamp(pitch - rig.look().y, -80.0f, 80.0f);
@@ -48,6 +56,69 @@ void YardWalker::update() {
     p.x = clamp(p.x, -18.0f, 18.0f);
     p.z = clamp(p.z, -18.0f, 18.0f);
     transform().setPosition(p);
+}
+
+void YardSentry::start() {
+    startRoutine("Shoot", Shoot());
+}
+
+Routine YardSentry::Shoot() {
+    co_await Seconds{firstShot};
+    while (true) {
+        const GameObject* player = target.get();
+        if (player && glm::length(player->transform().position() - transform().position()) <= range) hit();
+        co_await Seconds{interval > 0.05f ? interval : 0.05f};
+    }
+}
+
+void YardSentry::hit() {
+    GameObject& player = *target.get();
+    if (auto* body = player.getComponentInChildren<DamageIndicatorReceiver>())
+        body->receiveDamage(DamageRecord{damage, &gameObject()});
+    if (DamageIndicatorHud* hud = DamageIndicatorHud::find(world())) hud->showMarker(&gameObject());
+    if (Image* bar = healthBar.get())
+        bar->setFillAmount(std::max(0.12f, bar->fillAmount() - damage / 250.0f));
+}
+
+namespace {
+void setActive(const Ref<GameObject>& o, bool active) {
+    if (GameObject* g = o.get()) g->setActive(active);
+}
+}  // namespace
+
+void YardPause::update() {
+    if (world().system<ControlRig>().pressed(Control::Pause)) paused_ ? Resume() : Pause();
+}
+
+void YardPause::Pause() {
+    if (paused_) return;
+    paused_ = true;
+    setActive(navigationHud, false);
+    setActive(crosHair, false);
+    setActive(gamePlayPanel, false);
+    setActive(pausePanel, true);
+    if (AdService* ads = AdService::Instance.get()) {
+        ads->ShowVideoAd();
+        ads->ShowRectBannerAd();
+    }
+    world().clock().setTimeScale(0.0f);
+}
+
+void YardPause::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    setActive(pausePanel, false);
+    setActive(gamePlayPanel, true);
+    setActive(navigationHud, true);
+    setActive(crosHair, true);
+    world().clock().setTimeScale(1.0f);
+    if (AdService* ads = AdService::Instance.get()) ads->HideRectBannerAd();
+}
+
+void YardPause::Home() {
+    world().clock().setTimeScale(1.0f);
+    if (AdService* ads = AdService::Instance.get()) ads->HideRectBannerAd();
+    world().loadScene(world().activeSceneIndex() - 1);
 }
 
 namespace {
@@ -108,7 +179,91 @@ void buildIntro(World& world) {
     label(world, "Tagline", canvas, {0.5f, 0.42f}, {900, 60}, {0, 0}, "commando and sniper", 32,
           {0.8f, 0.8f, 0.8f, 1});
     world.createObject("Intro").addComponent<AdvanceAfter>();
+    // The ads live for the whole run, from the first scene on.
+    addLocalAdService(world);
 }
+
+/// A plain panel plate on a canvas, hidden until opened.
+GameObject& panelPlate(World& world, const char* name, GameObject& parent, Vec2 size, Vec2 position) {
+    GameObject& panel = uiObject(world, name, parent, {0.5f, 0.5f}, size, position);
+    Image& plate = panel.addComponent<Image>();
+    plate.color = {0.07f, 0.08f, 0.11f, 0.94f};
+    plate.cornerRadius = 20.0f;
+    panel.setActive(false);
+    return panel;
+}
+
+Image& iconImage(World& world, const char* name, GameObject& parent, const char* icon, Vec2 anchor,
+                 float size, Vec2 position, Color color) {
+    Image& image = uiObject(world, name, parent, anchor, Vec2{size}, position).addComponent<Image>();
+    image.sprite = icon;
+    image.color = color;
+    image.raycastTarget = false;
+    return image;
+}
+
+/// Stand-in gun selection: one gun owned, two locked with their prices. Opening it shows the banner.
+GameObject& buildGunSelection(World& world, GameObject& parent) {
+    GameObject& panel = panelPlate(world, "GunSelectionPanel", parent, {560, 330}, {200, -10});
+    label(world, "GunsTitle", panel, {0.5f, 1.0f}, {400, 50}, {0, -38}, "GUNS", 36);
+    struct Slot {
+        const char* name;
+        const char* price;
+        int stars;
+    };
+    const Slot slots[] = {{"M4", nullptr, 3}, {"SNIPER", "500$", 0}, {"SHOTGUN", "800$", 0}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject& slot =
+            uiObject(world, "GunSlot", panel, {0.5f, 0.5f}, {150, 200}, {-170.0f + 170.0f * float(i), -25});
+        Image& plate = slot.addComponent<Image>();
+        plate.color = {0.16f, 0.18f, 0.22f, 1};
+        plate.cornerRadius = 14.0f;
+        label(world, "GunName", slot, {0.5f, 1.0f}, {140, 36}, {0, -26}, slots[i].name, 24);
+        if (slots[i].price) {
+            iconImage(world, "GunLock", slot, "lock", {0.5f, 0.5f}, 64, {0, 4}, {0.85f, 0.85f, 0.88f, 1});
+            label(world, "GunPrice", slot, {0.5f, 0.0f}, {140, 36}, {0, 28}, slots[i].price, 24,
+                  {0.95f, 0.78f, 0.35f, 1});
+        } else {
+            iconImage(world, "GunOwned", slot, "check", {0.5f, 0.5f}, 56, {0, 8}, {0.4f, 0.9f, 0.45f, 1});
+            for (int k = 0; k < slots[i].stars; ++k)
+                iconImage(world, "GunStar", slot, "star", {0.5f, 0.0f}, 30, {-34.0f + 34.0f * float(k), 30},
+                          {1.0f, 0.8f, 0.2f, 1});
+        }
+    }
+    Button& close =
+        iconButton(world, panel, "GunsCloseButton", "close", {1, 1}, 48, {-34, -34}, {0.75f, 0.2f, 0.18f, 1});
+    close.onClick.addListener([&panel] {
+        panel.setActive(false);
+        if (AdService* ads = AdService::Instance.get()) ads->HideBannerAd();
+    });
+    return panel;
+}
+
+/// Stand-in settings: sound, music and vibration switches drawn as icons. Its ads are the settings
+/// panel's: an interstitial, and the rectangle banner while it is open.
+GameObject& buildSettings(World& world, GameObject& parent) {
+    GameObject& panel = panelPlate(world, "SettingsPanel", parent, {480, 260}, {200, 40});
+    label(world, "SettingsTitle", panel, {0.5f, 1.0f}, {400, 50}, {0, -38}, "SETTINGS", 36);
+    const char* names[] = {"SoundButton", "MusicButton", "VibrationButton"};
+    const char* icons[] = {"speaker", "music", "vibration"};
+    for (int i = 0; i < 3; ++i) {
+        Button& b = iconButton(world, panel, names[i], icons[i], {0.5f, 0.5f}, 84,
+                               {-130.0f + 130.0f * float(i), -30}, {0.2f, 0.45f, 0.75f, 1});
+        // Each switch shows its state by striking its icon through (stand-in: not stored).
+        Image* icon = b.gameObject().transform().child(0)->gameObject().getComponent<Image>();
+        const std::string on = icons[i];
+        b.onClick.addListener([icon, on] { icon->sprite = icon->sprite == on ? on + "_off" : on; });
+    }
+    Button& close = iconButton(world, panel, "SettingsCloseButton", "close", {1, 1}, 48, {-34, -34},
+                               {0.75f, 0.2f, 0.18f, 1});
+    close.onClick.addListener([&panel] {
+        panel.setActive(false);
+        if (AdService* ads = AdService::Instance.get()) ads->HideRectBannerAd();
+    });
+    return panel;
+}
+
+int standInCoins = 0;  ///< what the stand-in menu shows; the real coins live in the saved state
 
 void buildMenu(World& world) {
     RenderSettings& look = world.system<RenderSettings>();
@@ -132,7 +287,18 @@ void buildMenu(World& world) {
     shade.raycastTarget = false;
     label(world, "MenuTitle", panel, {0.0f, 1.0f}, {480, 90}, {260, -90}, "KESTROWIND", 64,
           {0.95f, 0.78f, 0.35f, 1});
-    label(world, "Coins", panel, {1.0f, 1.0f}, {260, 50}, {-150, -40}, "Coins 0", 30);
+    Text& coins = label(world, "Coins", panel, {1.0f, 1.0f}, {260, 50}, {-150, -40},
+                        ("Coins " + std::to_string(standInCoins)).c_str(), 30);
+    (void)coins;
+    if (AdService* ads = AdService::Instance.get()) ads->HideRectBannerAd();
+    // The reward of the stand-in coin video, unless the game's own dispatch is in place.
+    if (!AdService::hasRewardDispatch())
+        AdService::setRewardDispatch([&world] {
+            if (!AdService::Instance || AdService::Instance->Option != 1) return;
+            standInCoins += 200;
+            if (GameObject* o = world.find("Coins"))
+                if (Text* t = o->getComponent<Text>()) t->setText("Coins " + std::to_string(standInCoins));
+        });
 
     GameObject& play = uiObject(world, "PlayButton", panel, {0.0f, 0.5f}, {360, 84}, {260, 30});
     Image& plate = play.addComponent<Image>();
@@ -140,7 +306,13 @@ void buildMenu(World& world) {
     plate.cornerRadius = 18.0f;
     Button& button = play.addComponent<Button>();
     button.targetGraphic = &plate;
-    button.onClick.addListener([&world] { world.loadScene(world.activeSceneIndex() + 1); });
+    button.onClick.addListener([&world] {
+        if (AdService* ads = AdService::Instance.get()) {
+            ads->HideRectBannerAd();
+            ads->HideBannerAd();
+        }
+        world.loadScene(world.activeSceneIndex() + 1);
+    });
     label(world, "PlayLabel", play, {0.5f, 0.5f}, {360, 84}, {0, 0}, "PLAY", 40);
 
     GameObject& quit = uiObject(world, "QuitButton", panel, {0.0f, 0.5f}, {360, 70}, {260, -80});
@@ -151,6 +323,43 @@ void buildMenu(World& world) {
     quitButton.targetGraphic = &quitPlate;
     quitButton.onClick.addListener([&world] { world.quit(); });
     label(world, "QuitLabel", quit, {0.5f, 0.5f}, {360, 70}, {0, 0}, "QUIT", 32);
+
+    GameObject* gunPanel = &buildGunSelection(world, panel);
+    GameObject* settingsPanel = &buildSettings(world, panel);
+    GameObject& guns = uiObject(world, "GunsButton", panel, {0.0f, 0.5f}, {360, 70}, {260, -170});
+    Image& gunsPlate = guns.addComponent<Image>();
+    gunsPlate.color = {0.25f, 0.27f, 0.30f, 1};
+    gunsPlate.cornerRadius = 14.0f;
+    Button& gunsButton = guns.addComponent<Button>();
+    gunsButton.targetGraphic = &gunsPlate;
+    gunsButton.onClick.addListener([gunPanel, settingsPanel] {
+        if (settingsPanel->activeSelf() || gunPanel->activeSelf()) return;  // one panel at a time
+        gunPanel->setActive(true);
+        if (AdService* ads = AdService::Instance.get()) ads->ShowBannerAd();
+    });
+    label(world, "GunsLabel", guns, {0.5f, 0.5f}, {360, 70}, {0, 0}, "GUNS", 32);
+
+    Button& settings =
+        iconButton(world, panel, "SettingsButton", "gear", {1, 1}, 64, {-52, -110}, {0.25f, 0.27f, 0.30f, 1});
+    settings.onClick.addListener([gunPanel, settingsPanel] {
+        if (settingsPanel->activeSelf() || gunPanel->activeSelf()) return;
+        settingsPanel->setActive(true);
+        if (AdService* ads = AdService::Instance.get()) {
+            ads->HideBannerAd();
+            ads->ShowInterstitialAd2();
+            ads->ShowRectBannerAd();
+        }
+    });
+    Button& video = iconButton(world, panel, "FreeCoinsButton", "coin", {1, 1}, 64, {-132, -110},
+                               {0.25f, 0.27f, 0.30f, 1}, {1.0f, 0.78f, 0.22f, 1});
+    video.onClick.addListener([] {
+        if (AdService* ads = AdService::Instance.get()) {
+            ads->Option = 1;
+            ads->ShowRewardedVideo();
+        }
+    });
+    label(world, "FreeCoinsLabel", video.gameObject(), {0.5f, 0.0f}, {90, 24}, {0, -16}, "+200", 18,
+          {1.0f, 0.85f, 0.4f, 1});
 }
 
 void buildYard(World& world) {
@@ -173,10 +382,16 @@ void buildYard(World& world) {
     }
     solid(world, "Tower", PrimitiveShape::Cylinder, {10, 3, 14}, {2, 3, 2}, {0.5f, 0.5f, 0.55f, 1});
     solid(world, "Tank", PrimitiveShape::Sphere, {-10, 1.5f, 12}, {3, 3, 3}, {0.35f, 0.45f, 0.55f, 1});
-    // Three stand-in enemies: red capsules.
-    for (int i = 0; i < 3; ++i)
-        solid(world, "Enemy", PrimitiveShape::Capsule, {-6.0f + 6.0f * float(i), 1.0f, 15}, {0.8f, 1, 0.8f},
-              {0.75f, 0.18f, 0.15f, 1});
+    // Three stand-in enemies: red capsules on the characters' layer, so the minimap shows them.
+    std::vector<GameObject*> enemies;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& enemy =
+            solid(world, "Enemy", PrimitiveShape::Capsule, {-6.0f + 6.0f * float(i), 1.0f, 15},
+                  {0.8f, 1, 0.8f}, {0.75f, 0.18f, 0.15f, 1})
+                .gameObject();
+        enemy.setLayer(13);
+        enemies.push_back(&enemy);
+    }
 
     // A fire barrel with smoke and a warm light.
     solid(world, "Barrel", PrimitiveShape::Cylinder, {4, 0.5f, 3}, {0.7f, 0.5f, 0.7f},
@@ -210,6 +425,10 @@ void buildYard(World& world) {
     Camera& eye = player.addComponent<Camera>();
     eye.fieldOfView = 65.0f;
     player.addComponent<YardWalker>();
+    // The body that enemy shots strike keeps their damage records.
+    GameObject& body = world.createObject("PlayerBody", &player);
+    body.setLayer(11);
+    body.addComponent<DamageIndicatorReceiver>();
     // The gun in view: drawn by a second camera over the world, on its own layer.
     constexpr int kWeaponLayer = 9;
     eye.cullingMask &= ~(1u << kWeaponLayer);
@@ -256,6 +475,39 @@ void buildYard(World& world) {
     bar.setFillAmount(0.8f);
     bar.cornerRadius = 4.0f;
     bar.raycastTarget = false;
+
+    // The navigation HUD in the top-right corner, with the tower, the tank and a far-off pick-up point
+    // to head for; and the damage-direction markers round the crosshair.
+    MinimapCompass& nav = buildNavigationHud(world, canvas, &player);
+    nav.addObjective(*world.find("Tower"));
+    nav.addObjective(*world.find("Tank"));
+    GameObject& extraction = world.createObject("Extraction");
+    extraction.transform().setPosition({70, 0, -60});
+    nav.addObjective(extraction);
+    buildDamageIndicator(world, canvas, &player);
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        YardSentry& sentry = enemies[i]->addComponent<YardSentry>();
+        sentry.target = &player;
+        sentry.healthBar = &bar;
+        sentry.firstShot = 1.0f + 0.4f * float(i);
+    }
+
+    // The pause panel, with resume and home.
+    GameObject& pausePanel = uiObject(world, "PausePanel", canvas, {0.5f, 0.5f}, {420, 240});
+    Image& pausePlate = pausePanel.addComponent<Image>();
+    pausePlate.color = {0.07f, 0.08f, 0.11f, 0.94f};
+    pausePlate.cornerRadius = 20.0f;
+    label(world, "PausedTitle", pausePanel, {0.5f, 1.0f}, {380, 50}, {0, -40}, "PAUSED", 36);
+    YardPause& pause = world.createObject("YardPause").addComponent<YardPause>();
+    pause.pausePanel = &pausePanel;
+    pause.gamePlayPanel = &panel;
+    pause.navigationHud = &nav.gameObject();
+    pause.crosHair = &cross;
+    iconButton(world, pausePanel, "ResumeButton", "play", {0.5f, 0.5f}, 88, {-70, -30}, {0.2f, 0.6f, 0.3f, 1})
+        .onClick.addListener([&pause] { pause.Resume(); });
+    iconButton(world, pausePanel, "HomeButton", "home", {0.5f, 0.5f}, 88, {70, -30}, {0.2f, 0.45f, 0.75f, 1})
+        .onClick.addListener([&pause] { pause.Home(); });
+    pausePanel.setActive(false);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
 #include "platform/engine/scene_list.h"
 
 namespace kw {
@@ -28,6 +30,44 @@ class YardWalker : public Component {
     float sprintFactor = 1.8f;       ///< speed multiplier while sprint is held
     float yaw = 0.0f, pitch = 0.0f;  ///< degrees
     void update() override;
+};
+
+class Image;
+
+/// Stands in for an enemy that fires at the player: while the player is within `range`, every `interval`
+/// seconds a shot lands: the damage-direction marker points at this enemy, the player's body keeps the
+/// damage record and the stand-in health bar drops (never below a sliver: nobody dies in the yard).
+class YardSentry : public Component {
+  public:
+    Ref<GameObject> target;  ///< the player
+    Ref<Image> healthBar;    ///< filled image, optional
+    float firstShot = 1.0f;  ///< seconds after the yard opens
+    float interval = 5.0f;   ///< seconds between shots
+    float range = 40.0f;     ///< metres
+    float damage = 10.0f;    ///< hit points of a shot, out of 250 shown by the bar
+    void start() override;
+
+  private:
+    Routine Shoot();
+    void hit();
+};
+
+/// The yard's pause button: the pause panel with its ads (a video ad, the rectangle banner) over a
+/// frozen game, resume and home. Stands in for the mission controller's pause.
+class YardPause : public Component {
+  public:
+    Ref<GameObject> pausePanel;
+    Ref<GameObject> gamePlayPanel;
+    Ref<GameObject> navigationHud;
+    Ref<GameObject> crosHair;
+    void update() override;
+    void Pause();
+    void Resume();
+    void Home();
+    bool paused() const { return paused_; }
+
+  private:
+    bool paused_ = false;
 };
 
 }  // namespace kw
