@@ -7,6 +7,7 @@
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/kit/input_state.h"
 #include "platform/kit/player_motion.h"
+#include "platform/kit/player_status.h"
 #include "platform/kit/weapon_inventory.h"
 #include "weapon_rig.h"
 
@@ -138,6 +139,23 @@ TEST(WeaponPresentation, TheFlashlightButtonSwitchesTheLightOnAndOffWithAClickEa
     rig.press(&InputState::flashlightPressed);
     EXPECT_NEAR(glm::distance(spot->transform().position(), rig.kit.camera->transform().position()), 0.0f,
                 1e-4f);
+}
+
+TEST(WeaponPresentation, TheModelRollsIntoTheBlockOnlyOnceFiringStops) {
+    WeaponRig rig([](WeaponRig& r) {
+        r.weapon->zoomIsBlock = true;
+        r.weapon->blockRoll = 30.0f;
+    });
+    rig.kit.status->zoomed = true;
+    rig.holdFire(1.0f);
+    EXPECT_FLOAT_EQ(rig.weapon->weapRollAmt, 0.0f) << "steady while firing";
+    EXPECT_NEAR(rig.weapon->weapRollAmtSmoothed, 0.0f, 1e-3f);
+    rig.releaseFire();
+    rig.stepSeconds(1.0f);
+    EXPECT_FLOAT_EQ(rig.weapon->weapRollAmt, 30.0f);
+    EXPECT_NEAR(rig.weapon->weapRollAmtSmoothed, 30.0f, 0.1f);
+    // The model itself turns about its muzzle to the roll.
+    EXPECT_NEAR(deltaAngle(rig.mesh->transform().localEulerAngles().z, rig.weapon->rollRot), 0.0f, 0.5f);
 }
 
 TEST(WeaponPresentation, WhilePausedOnlyTheShotPitchesFollowTheClock) {

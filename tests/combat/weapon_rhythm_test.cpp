@@ -5,6 +5,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/kit/player_motion.h"
+#include "platform/kit/weapon_inventory.h"
 #include "weapon_rig.h"
 
 namespace kw::test {
@@ -125,6 +126,7 @@ TEST(WeaponRhythm, FiringWaitsOutTheRecoveryAfterASprint) {
         motion.moving = true;
         rig.stepSeconds(0.5f);
         EXPECT_FALSE(rig.weapon->canShoot) << "sprinting lowers the weapon";
+        EXPECT_TRUE(rig.poseAnimator->getTrigger("Sprinting"));
 
         motion.sprintActive = false;
         const float stopped = rig.world.time().time() + WeaponRig::kDt;
@@ -133,6 +135,9 @@ TEST(WeaponRhythm, FiringWaitsOutTheRecoveryAfterASprint) {
         const float waited = shots[0].gameTime - stopped;
         EXPECT_GT(waited, c.recovery - 1e-4f) << "pistol " << c.pistol;
         EXPECT_LE(waited, c.recovery + WeaponRig::kDt + 1e-4f) << "pistol " << c.pistol;
+        EXPECT_TRUE(rig.poseAnimator->getTrigger("SprintingReverse"));
+        EXPECT_NEAR(rig.kit.inventory->sprintSwitchTime, stopped, 1e-4f)
+            << "the inventory sees the pose change";
     }
 }
 
