@@ -213,5 +213,141 @@ TEST(Window, IntroMenuAndLevelAreDrawnWithTheirInterface) {
     EXPECT_GT(level.brightPixels(0.48f, 0.47f, 0.52f, 0.53f), 20) << "the crosshair";
 }
 
+/// The ads of the local service and the HUD of the stand-in level, as a player meets them: the menu's
+/// gun selection (banner), settings (an interstitial, then the rectangle banner), the coin video
+/// (rewarded, counting down, with a skip button); in the level the minimap and compass, the damage
+/// markers of enemies shooting from behind, and the pause panel with its video ad.
+TEST(Window, HudMarkersAndAdOverlaysAreDrawn) {
+    Xvfb x;
+    std::string why;
+    if (!x.start(why)) GTEST_SKIP() << why;
+
+    test::TempDir dir;
+    auto shot = [&](const char* name) { return "screenshot " + (dir / name).string() + "\n"; };
+    const fs::path script = dir / "hud.kws";
+    std::ofstream(script) << "waitfor PlayButton 15\n"
+                             "frames 5\n"
+                             "tap GunsButton\n"
+                             "frames 5\n"
+                          << shot("banner.png")
+                          << "tap GunsCloseButton\n"
+                             "frames 2\n"
+                             "tap SettingsButton\n"
+                             "frames 5\n"
+                          << shot("interstitial.png")
+                          << "wait 2.5\n"  // an interstitial closes by itself after 2 s
+                          << shot("rect.png")
+                          << "tap SettingsCloseButton\n"
+                             "frames 2\n"
+                             "tap FreeCoinsButton\n"
+                             "wait 1.2\n"
+                          << shot("rewarded.png")
+                          << "wait 4.5\n"  // watched to the end: the coins come and the menu is back
+                             "frames 3\n"
+                          << shot("after.png")
+                          << "tap PlayButton\n"
+                             "waitfor GameplayCanvas 15\n"
+                             "look 150 0\n"  // turn away from the enemies: they shoot the player's back
+                             "wait 2.0\n"
+                          << shot("hud.png")
+                          << "press pause\n"
+                             "frames 5\n"
+                          << shot("video.png")
+                          << "tap AdSkipButton\n"
+                             "frames 5\n"
+                          << shot("paused.png") << "quit\n";
+    const fs::path log = dir / "game.log";
+    const int status =
+        runGame(x.display(),
+                {"--windowed", "--size", "1280x720", "--fixed-dt", "0.02", "--vsync", "off", "--data-dir",
+                 (dir / "data").string(), "--script", script.string(), "--frames", "5000"},
+                log);
+    std::ifstream logText(log);
+    const std::string output((std::istreambuf_iterator<char>(logText)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(status, 0) << output;
+
+    Picture banner, interstitial, rect, rewarded, after, hud, video, paused;
+    for (auto [picture, name] : {std::pair{&banner, "banner.png"},
+                                 {&interstitial, "interstitial.png"},
+                                 {&rect, "rect.png"},
+                                 {&rewarded, "rewarded.png"},
+                                 {&after, "after.png"},
+                                 {&hud, "hud.png"},
+                                 {&video, "video.png"},
+                                 {&paused, "paused.png"}})
+        ASSERT_TRUE(picture->load(dir / name)) << name << "\n" << output;
+    const int w = banner.width, h = banner.height;
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    auto area = [&](float x0, float y0, float x1, float y1) {
+        return (int(x1 * float(w)) - int(x0 * float(w))) * (int(y1 * float(h)) - int(y0 * float(h)));
+    };
+    // The ads' own colours (see the local ad service's overlay).
+    auto bannerBlue = [](const Picture& p, float x0, float y0, float x1, float y1) {
+        return p.pixelsNear(x0, y0, x1, y1, 38, 51, 77, 10);
+    };
+    auto rectBlue = [](const Picture& p, float x0, float y0, float x1, float y1) {
+        return p.pixelsNear(x0, y0, x1, y1, 51, 64, 89, 10);
+    };
+    auto fullScreen = [&](const Picture& p) { return p.pixelsNear(0, 0, 1, 1, 13, 13, 20, 8); };
+    auto skipPlate = [](const Picture& p) {
+        return p.pixelsNear(0.875f, 0.03f, 0.98f, 0.1f, 77, 77, 89, 10);
+    };
+
+    // The banner runs along the whole top edge, 50 pixels high, and only there; the panel's stars show.
+    EXPECT_GT(bannerBlue(banner, 0.0f, 0.0f, 1.0f, 0.065f), area(0.0f, 0.0f, 1.0f, 0.065f) * 9 / 10);
+    EXPECT_LT(bannerBlue(banner, 0.0f, 0.075f, 1.0f, 1.0f), 200);
+    EXPECT_GT(banner.pixelsNear(0.47f, 0.62f, 0.58f, 0.67f, 255, 204, 51, 40), 150) << "the gold stars";
+
+    // The interstitial covers the whole screen, with its title and no skip button.
+    EXPECT_GT(fullScreen(interstitial), area(0, 0, 1, 1) * 95 / 100);
+    EXPECT_GT(interstitial.brightPixels(0.35f, 0.45f, 0.65f, 0.55f), 200);
+    EXPECT_LT(skipPlate(interstitial), 20);
+
+    // Closed after 2 s; the 300 x 250 rectangle banner sits in the bottom-left corner, and only there.
+    EXPECT_LT(fullScreen(rect), area(0, 0, 1, 1) / 4);
+    const float rw = 300.0f / 1280.0f, rh = 250.0f / 720.0f;
+    EXPECT_GT(rectBlue(rect, 0.0f, 1.0f - rh, rw, 1.0f), area(0.0f, 1.0f - rh, rw, 1.0f) * 9 / 10);
+    EXPECT_LT(
+        rectBlue(rect, rw + 0.01f, 0.5f, 1.0f, 1.0f) + rectBlue(rect, 0.0f, 0.0f, 1.0f, 1.0f - rh - 0.01f),
+        200);
+    // The settings switches are drawn icons: white shapes on their blue plates.
+    EXPECT_GT(rect.brightPixels(0.53f, 0.45f, 0.58f, 0.53f), 150) << "the speaker icon";
+
+    // The rewarded video: full screen, the countdown low down, the skip button top right.
+    EXPECT_GT(fullScreen(rewarded), area(0, 0, 1, 1) * 85 / 100);
+    EXPECT_GT(skipPlate(rewarded), area(0.875f, 0.03f, 0.98f, 0.1f) / 2);
+    EXPECT_GT(rewarded.brightPixels(0.4f, 0.76f, 0.6f, 0.84f), 100) << "Reward in 4";
+    // Watched to the end: gone again, the menu's play button shows.
+    EXPECT_LT(fullScreen(after), area(0, 0, 1, 1) / 4);
+    EXPECT_GT(after.at(int(0.08f * 1280), int(0.45f * 720))[0], 150);
+
+    // The level: the minimap in the top-right corner with the enemies as red dots and the objectives as
+    // gold stars, the player's white arrow in its middle, and the compass strip above it.
+    const float mx0 = 1045.0f / 1280, my0 = 74.0f / 720, mx1 = 1235.0f / 1280, my1 = 264.0f / 720;
+    EXPECT_GT(hud.pixelsNear(mx0, my0, mx1, my1, 242, 56, 46, 40), 40) << "enemy dots";
+    EXPECT_GT(hud.pixelsNear(mx0, my0, mx1, my1, 255, 209, 51, 40), 40) << "objective stars";
+    EXPECT_GT(hud.brightPixels(1130.0f / 1280, 158.0f / 720, 1150.0f / 1280, 180.0f / 720), 15) << "arrow";
+    EXPECT_GT(hud.brightPixels(1020.0f / 1280, 16.0f / 720, 1260.0f / 1280, 46.0f / 720), 80) << "compass";
+    // The enemies are behind and to the left of the turned player: the markers sit low on the left of
+    // the circle round the crosshair, none at its top.
+    EXPECT_GT(hud.pixelsNear(0.38f, 0.6f, 0.5f, 0.76f, 235, 31, 26, 40), 300) << "damage markers";
+    EXPECT_LT(hud.pixelsNear(0.4f, 0.2f, 0.6f, 0.4f, 235, 31, 26, 40), 20);
+    // The shots took some of the health bar (it showed 80 %).
+    const int green = hud.pixelsNear(20.0f / 1280, 69.0f / 720, 240.0f / 1280, 83.0f / 720, 51, 204, 77, 30);
+    EXPECT_LT(green, 176 * 14 * 95 / 100);
+    EXPECT_GT(green, 176 * 14 / 2);
+
+    // Pausing shows the video ad with its skip button over everything...
+    EXPECT_GT(fullScreen(video), area(0, 0, 1, 1) * 85 / 100);
+    EXPECT_GT(skipPlate(video), area(0.875f, 0.03f, 0.98f, 0.1f) / 2);
+    // ...skipped, the pause panel with its drawn play icon and the rectangle banner; the minimap is hidden.
+    EXPECT_LT(fullScreen(paused), area(0, 0, 1, 1) / 4);
+    EXPECT_GT(rectBlue(paused, 0.0f, 1.0f - rh, rw, 1.0f), area(0.0f, 1.0f - rh, rw, 1.0f) * 9 / 10);
+    EXPECT_GT(paused.pixelsNear(0.41f, 0.48f, 0.48f, 0.6f, 51, 153, 77, 25), 1000) << "the resume plate";
+    EXPECT_GT(paused.brightPixels(0.43f, 0.5f, 0.465f, 0.58f), 200) << "its play icon";
+    EXPECT_EQ(paused.pixelsNear(mx0, my0, mx1, my1, 242, 56, 46, 40), 0) << "the navigation HUD is hidden";
+}
+
 }  // namespace
 }  // namespace kw
