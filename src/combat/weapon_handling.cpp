@@ -20,6 +20,8 @@ namespace kw {
 
 void WeaponBehavior::update() {
     if (!setUp_) return;
+    // Whatever ran first this frame, the weapon sees this frame's input (with the player's aids).
+    input->refresh();
     const GameClock& c = clock();
     if (c.timeScale() > 0.0f && c.deltaTime() > 0.0f) {
         prepare();

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/graphics/light.h"
 #include "platform/graphics/mesh_renderer.h"
+#include "platform/graphics/particle_emitter.h"
 #include "platform/kit/input_state.h"
 #include "platform/kit/player_motion.h"
 #include "platform/kit/player_status.h"
@@ -156,6 +157,53 @@ TEST(WeaponPresentation, TheModelRollsIntoTheBlockOnlyOnceFiringStops) {
     EXPECT_NEAR(rig.weapon->weapRollAmtSmoothed, 30.0f, 0.1f);
     // The model itself turns about its muzzle to the roll.
     EXPECT_NEAR(deltaAngle(rig.mesh->transform().localEulerAngles().z, rig.weapon->rollRot), 0.0f, 0.5f);
+}
+
+TEST(WeaponPresentation, TheBarrelSmokesAfterAStringOfShotsUntilTheDurationOrASprint) {
+    struct Case {
+        const char* name;
+        int shots;
+        bool sprintDuringSmoke;
+        bool smokes;
+    };
+    const Case cases[] = {{"too short a string", 2, false, false},
+                          {"a long enough string", 3, false, true},
+                          {"a sprint ends it", 3, true, true}};
+    for (const Case& c : cases) {
+        ParticleEmitter* smoke = nullptr;
+        WeaponRig rig([&](WeaponRig& r) {
+            smoke = &r.world.createObject("BarrelSmoke").addComponent<ParticleEmitter>();
+            smoke->emissionRate = 3.0f;  // particles per frame of smoke
+            smoke->startLifetime = 10.0f;
+            smoke->maxParticles = 1000;
+            r.weapon->barrelSmokeParticles = smoke;
+            r.weapon->barrelSmokeShots = 3;
+            r.weapon->barrelSmokeDuration = 0.5f;
+        });
+        std::vector<WeaponRig::Shot> shots;
+        while (int(shots.size()) < c.shots) {
+            auto more = rig.holdFire(WeaponRig::kDt);
+            shots.insert(shots.end(), more.begin(), more.end());
+        }
+        rig.releaseFire();
+        const float last = shots.back().gameTime;
+        float first = -1.0f, end = -1.0f;
+        while (rig.world.time().time() < last + 2.0f) {
+            const int before = smoke->particleCount();
+            rig.step(1);
+            const float t = rig.world.time().time();
+            if (smoke->particleCount() > before) {
+                if (first < 0.0f) first = t;
+                end = t;
+            }
+            if (c.sprintDuringSmoke && first > 0.0f && t > first + 0.1f) rig.kit.motion->sprintActive = true;
+        }
+        EXPECT_EQ(first > 0.0f, c.smokes) << c.name;
+        EXPECT_FALSE(rig.weapon->barrelSmokeActive) << c.name;
+        if (!c.smokes) continue;
+        EXPECT_NEAR(first - last, 0.45f, 2 * WeaponRig::kDt) << c.name << ": it starts after a pause";
+        EXPECT_NEAR(end - first, c.sprintDuringSmoke ? 0.1f : 0.5f, 2 * WeaponRig::kDt) << c.name;
+    }
 }
 
 TEST(WeaponPresentation, WhilePausedOnlyTheShotPitchesFollowTheClock) {

@@ -32,6 +32,21 @@ TEST(WeaponReload, WholeMagazineRefillsFromWhatIsLeftInReserveAndCannotFireMeanw
     EXPECT_EQ(rig.weapon->ammo, 0);
 }
 
+TEST(WeaponReload, AnEmptyMagazineReloadsByItselfWhileFireIsStillHeld) {
+    WeaponRig rig([](WeaponRig& r) {
+        r.weapon->bulletsLeft = 3;
+        r.weapon->ammo = 40;
+        r.weapon->reloadTime = 1.0f;
+    });
+    const auto first = rig.holdFire(0.5f);
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_TRUE(rig.kit.sight->reloading) << "started without letting go of fire";
+    const auto after = rig.holdFire(1.5f);
+    ASSERT_FALSE(after.empty()) << "and firing goes on once it is done";
+    EXPECT_GT(after[0].gameTime - first.back().gameTime, 1.0f);
+    EXPECT_EQ(rig.weapon->ammo, 10);
+}
+
 TEST(WeaponReload, ShellByShellLoadsTheFirstShellAtOnceAndEachNextAfterTheReloadTime) {
     Animator* model = nullptr;
     WeaponRig rig([&](WeaponRig& r) {

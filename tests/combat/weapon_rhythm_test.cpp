@@ -5,6 +5,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/kit/player_motion.h"
+#include "platform/kit/player_status.h"
 #include "platform/kit/weapon_inventory.h"
 #include "weapon_rig.h"
 
@@ -141,7 +142,7 @@ TEST(WeaponRhythm, FiringWaitsOutTheRecoveryAfterASprint) {
     }
 }
 
-TEST(WeaponRhythm, StandingSprintWithFireHeldStillShootsButAProneCrawlDoesNot) {
+TEST(WeaponRhythm, StandingSprintWithFireHeldOrZoomedStillShootsButAProneCrawlDoesNot) {
     WeaponRig rig;
     PlayerMotion& motion = *rig.kit.motion;
     motion.sprintActive = true;
@@ -149,6 +150,10 @@ TEST(WeaponRhythm, StandingSprintWithFireHeldStillShootsButAProneCrawlDoesNot) {
     EXPECT_FALSE(rig.holdFire(1.0f).empty()) << "fire held is not a sprint";
 
     rig.releaseFire();
+    rig.kit.status->zoomed = true;
+    rig.stepSeconds(0.2f);
+    EXPECT_TRUE(rig.weapon->canShoot) << "sprinting while zoomed with a gun keeps the weapon up";
+    rig.kit.status->zoomed = false;
     motion.sprintActive = false;
     motion.prone = true;
     motion.inputX = 1.0f;
