@@ -284,8 +284,12 @@ void UiPass::image(const Image& img, const Vec2& min, const Vec2& max, float sca
     if (!img.sprite.empty() && img.sprite != "circle") {
         // An icon fills the largest square that fits, centred; filled icons are not a thing.
         if (icon(img.sprite, centre, std::min(half.x, half.y), color)) return;
-        Log::errorOnce("sprite:" + img.sprite, "no drawn sprite named '" + img.sprite + "' (on " +
-                                                   img.describeField("sprite") + "); drawn as a rectangle");
+        // Reported once per name; looking the name up again every frame costs no allocation.
+        if (unknownSprites_.find(img.sprite) == unknownSprites_.end()) {
+            unknownSprites_.insert(img.sprite);
+            Log::error("no drawn sprite named '" + img.sprite + "' (on " + img.describeField("sprite") +
+                       "); drawn as a rectangle");
+        }
     }
     // Corner radii are canvas units, like every other size of the layout.
     const float radius = img.sprite == "circle" ? 1e6f : img.cornerRadius * scale;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -119,6 +120,7 @@ class UiPass {
     static constexpr float kBakePixels = 48.0f;
     std::vector<Vertex> vertices_;
     std::unordered_map<const Text*, CachedText> texts_;
+    std::unordered_set<std::string> unknownSprites_;  ///< already reported
 };
 
 }  // namespace kw

@@ -65,7 +65,7 @@ size_t MinimapCompass::objectiveCount() const {
 
 Vec2 MinimapCompass::mapPosition(const Vec3& world) const {
     const float dx = world.x - centre_.x, dz = world.z - centre_.z;
-    const float r = range > 0.0f ? range : 1.0f;
+    const float r = range > 0.0f && std::isfinite(range) ? range : 1.0f;
     if (!rotateWithPlayer) return Vec2{dx, dz} / r;
     const float h = heading_ * kDeg2Rad, s = std::sin(h), c = std::cos(h);
     // Into the player's frame: x along their right, y along where they face.
@@ -98,9 +98,11 @@ void MinimapCompass::scan() {
 }
 
 void MinimapCompass::refresh() {
-    if (!(range > 0.0f) || !std::isfinite(range))
+    if ((!(range > 0.0f) || !std::isfinite(range)) && !rangeReported_) {
+        rangeReported_ = true;  // bad data met every frame: said once, without building the text again
         Log::errorOnce("minimap-range:" + describeField("range"),
                        "the minimap needs a positive range: " + describeField("range") + "; using 1");
+    }
     const double now = time().preciseRealTime();
     if (now >= nextScan_) {
         scan();
@@ -127,7 +129,7 @@ void MinimapCompass::refresh() {
         headingLabel_ = std::to_string(whole);
     }
 
-    const float r = range > 0.0f ? range : 1.0f;
+    const float r = range > 0.0f && std::isfinite(range) ? range : 1.0f;
     for (const Ref<GameObject>& ref : characters_) {
         const GameObject* o = ref.get();
         if (!o || !shows(*o)) continue;

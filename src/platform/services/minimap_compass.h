@@ -95,6 +95,7 @@ class MinimapCompass : public Component {
     int shownHeading_ = -1;
     double nextScan_ = -1.0;
     bool hasView_ = false;
+    bool rangeReported_ = false;
     float heading_ = 0.0f;
     Vec3 centre_{0.0f};
     Vec2 north_{0.0f, 1.0f};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,17 @@ TEST_F(MinimapCompassTest, ShownAndHiddenAsOneObjectAndFreshWhenShownAgain) {
     // Neither graphic takes touches meant for the game.
     EXPECT_FALSE(
         ui.isPointerOverInterface(hud->gameObject().getComponent<RectTransform>()->screenRect().center()));
+}
+
+TEST_F(MinimapCompassTest, ABadRangeIsReportedOnceAndTheMapStillWorks) {
+    hud->range = std::nanf("");
+    character({0, 0, 0.5f});
+    settle();
+    ASSERT_EQ(hud->blips().size(), 1u);
+    EXPECT_NEAR(hud->blips()[0].position.y, 0.5f, 1e-4f) << "a metre to the rim";
+    EXPECT_EQ(Log::count("the minimap needs a positive range: object 'navigationHud', component "
+                         "'MinimapCompass', field 'range'; using 1"),
+              1);
 }
 
 TEST_F(MinimapCompassTest, WithoutAPlayerItFollowsNothingAndSaysSo) {
