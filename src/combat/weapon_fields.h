@@ -142,13 +142,15 @@ class WeaponFields : public HeldWeapon {
     double lastFireTime = 0.0;             ///< when the last shot was due
     double schedulingTime = 0.1;           ///< how early a shot may be scheduled before it is due
     double firingPauseMinimumTime = 0.05;  ///< a longer pause restarts the string; `fireRate` once selected
-    double time = 0.0;                     ///< the clock reading used for this shot
-    double oldTime = 0.0;                  ///< the audio clock at the last check while the trigger was let go
-    float oldTimeChecked = 0.0f;           ///< game time of that check
-    bool audioDisabled = false;            ///< the audio clock stands still: the game clock keeps the rhythm
-    float firePitch = 0.0f;                ///< pitch of the last shot sound (0.96..1)
-    bool curAutofireAsource = false;       ///< which scheduled-fire source plays next
-    int bulletsJustFired = 0;              ///< shots in this string of fire
+    /// The clock reading used for this shot. (It hides Component::time() in this class: the weapon reads
+    /// the game clock through world().time().)
+    double time = 0.0;
+    double oldTime = 0.0;             ///< the audio clock at the last check while the trigger was let go
+    float oldTimeChecked = 0.0f;      ///< game time of that check
+    bool audioDisabled = false;       ///< the audio clock stands still: the game clock keeps the rhythm
+    float firePitch = 0.0f;           ///< pitch of the last shot sound (0.96..1)
+    bool curAutofireAsource = false;  ///< which scheduled-fire source plays next
+    int bulletsJustFired = 0;         ///< shots in this string of fire
 
     // ---- projectile weapons (pool index 0 is a ray weapon) ----
     int projectilePoolIndex = 0;                 ///< the projectile's entry in the effect pool
