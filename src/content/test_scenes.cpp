@@ -282,9 +282,18 @@ void buildMenu(World& world) {
 
     GameObject& canvas = canvasObject(world, "MenuCanvas");
     GameObject& panel = uiObject(world, "MainPanel", canvas, {0.5f, 0.5f}, {1280, 720});
+    // Over the whole screen whatever its shape, so what hangs from its corners stays on screen.
+    panel.getComponent<RectTransform>()->stretch();
     Image& shade = uiObject(world, "Shade", panel, {0.0f, 0.5f}, {520, 720}, {260, 0}).addComponent<Image>();
     shade.color = {0.04f, 0.05f, 0.07f, 0.72f};
     shade.raycastTarget = false;
+    {
+        // Down the whole left edge, however tall the screen.
+        RectTransform& rt = *shade.gameObject().getComponent<RectTransform>();
+        rt.anchorMin = {0.0f, 0.0f};
+        rt.anchorMax = {0.0f, 1.0f};
+        rt.sizeDelta = {520.0f, 0.0f};
+    }
     label(world, "MenuTitle", panel, {0.0f, 1.0f}, {480, 90}, {260, -90}, "KESTROWIND", 64,
           {0.95f, 0.78f, 0.35f, 1});
     Text& coins = label(world, "Coins", panel, {1.0f, 1.0f}, {260, 50}, {-150, -40},
