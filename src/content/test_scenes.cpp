@@ -1,5 +1,7 @@
 #include "content/test_scenes.h"
 
+#include "content/compound_level.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -372,6 +374,8 @@ void buildMenu(World& world) {
 }
 
 void buildYard(World& world) {
+    // Started on its own (--scene), the yard brings the ad service the intro would have started.
+    addLocalAdService(world);
     RenderSettings& look = world.system<RenderSettings>();
     look.fog = true;
     look.fogStart = 25.0f;
@@ -525,6 +529,10 @@ std::vector<SceneDefinition> gameScenes() {
     return {
         {"Intro", buildIntro},
         {"MainMenu", buildMenu},
+        // The first playable level sits right after the menu, which starts it and which its home
+        // button goes back to.
+        {"Compound", buildCompoundLevel},
+        // The stand-in yard stays reachable with --scene for looking at the HUD on its own.
         {"Yard", buildYard},
     };
 }

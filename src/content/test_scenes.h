@@ -9,10 +9,10 @@
 
 namespace kw {
 
-/// The game's scenes in build order: what the app runs. Until the real intro, menu and levels are built
-/// here, this is a stand-in list: an intro that moves on by itself, a menu with a play button, and a small
-/// walled yard to walk and look around in, so the window, the renderer and scripted input have something to
-/// show.
+/// The game's scenes in build order: what the app runs. The intro and the menu are still stand-ins (an intro
+/// that moves on by itself, a menu with a play button); the menu's play button starts the first playable
+/// level, the walled compound (build index 2). After it comes the stand-in yard, to walk and look around
+/// in with the HUD on its own.
 std::vector<SceneDefinition> gameScenes();
 
 /// Loads the next scene in build order after `delay` seconds of real time (the intro's hand-over).

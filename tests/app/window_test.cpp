@@ -244,27 +244,34 @@ TEST(Window, HudMarkersAndAdOverlaysAreDrawn) {
                           << shot("rewarded.png")
                           << "wait 4.5\n"  // watched to the end: the coins come and the menu is back
                              "frames 3\n"
-                          << shot("after.png")
-                          << "tap PlayButton\n"
-                             "waitfor GameplayCanvas 15\n"
-                             "look 150 0\n"  // turn away from the enemies: they shoot the player's back
-                             "wait 2.0\n"
-                          << shot("hud.png")
-                          << "press pause\n"
-                             "frames 5\n"
-                          << shot("video.png")
-                          << "tap AdSkipButton\n"
-                             "frames 5\n"
-                          << shot("paused.png") << "quit\n";
-    const fs::path log = dir / "game.log";
-    const int status =
-        runGame(x.display(),
-                {"--windowed", "--size", "1280x720", "--fixed-dt", "0.02", "--vsync", "off", "--data-dir",
-                 (dir / "data").string(), "--script", script.string(), "--frames", "5000"},
-                log);
-    std::ifstream logText(log);
-    const std::string output((std::istreambuf_iterator<char>(logText)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(status, 0) << output;
+                          << shot("after.png") << "quit\n";
+    // The HUD on its own, in the stand-in yard that follows the first level in the build.
+    const fs::path yardScript = dir / "yard.kws";
+    std::ofstream(yardScript) << "waitfor GameplayCanvas 15\n"
+                                 "look 150 0\n"  // turn away from the enemies: they shoot the player's back
+                                 "wait 2.0\n"
+                              << shot("hud.png")
+                              << "press pause\n"
+                                 "frames 5\n"
+                              << shot("video.png")
+                              << "tap AdSkipButton\n"
+                                 "frames 5\n"
+                              << shot("paused.png") << "quit\n";
+    std::string output;
+    for (const auto& [run, extra] : {std::pair{script, std::vector<std::string>{}},
+                                     {yardScript, std::vector<std::string>{"--scene", "3"}}}) {
+        const fs::path log = dir / "game.log";
+        std::vector<std::string> args{"--windowed", "--size",     "1280x720",
+                                      "--fixed-dt", "0.02",       "--vsync",
+                                      "off",        "--data-dir", (dir / "data").string(),
+                                      "--script",   run.string(), "--frames",
+                                      "5000"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const int status = runGame(x.display(), args, log);
+        std::ifstream logText(log);
+        output = std::string((std::istreambuf_iterator<char>(logText)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(status, 0) << output;
+    }
 
     Picture banner, interstitial, rect, rewarded, after, hud, video, paused;
     for (auto [picture, name] : {std::pair{&banner, "banner.png"},

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+
+namespace kw {
+
+class GameManger;
+class Image;
+class Text;
+
+/// The level's own keys: the pause control opens the pause panel while the level is played and closes
+/// it again. The pause panel takes the controls while it is open, so the mouse is free for its buttons.
+class LevelControls : public Component {
+  public:
+    void update() override;
+};
+
+/// Shows the level through the player's eyes while the briefing is open (the player is switched off
+/// until it closes): `viewCamera` takes the pose of `eye` when this panel opens and goes when it closes.
+class BriefingView : public Component {
+  public:
+    Ref<GameObject> viewCamera;
+    Ref<GameObject> eye;  ///< the player's camera, switched off with the player
+    void onEnable() override;
+    void onDisable() override;
+};
+
+/// A result panel takes the controls: while it is open, the play controls and the aiming aids are
+/// hidden, so the pointer reaches its buttons.
+class ResultPanelShown : public Component {
+  public:
+    std::vector<Ref<GameObject>> hide;
+    void onEnable() override;
+};
+
+/// The failed panel's total: the failed sequence pays the level's coins but leaves its total text
+/// alone, so this shows what was paid.
+class FailedTotalReadout : public Component {
+  public:
+    Ref<Text> total;
+    void lateUpdate() override;
+};
+
+/// Keeps the arms of the aiming cross the colour of its centre, which the auto-shoot aid turns red.
+class CrosshairTint : public Component {
+  public:
+    Ref<Image> centre;
+    std::vector<Ref<Image>> arms;
+    void lateUpdate() override;
+};
+
+/// Circles the death camera slowly round the fallen player, on real time so it keeps turning behind
+/// the frozen failed panel.
+class DeathCamOrbit : public Component {
+  public:
+    float degreesPerSecond = 14.0f;
+    void lateUpdate() override;
+};
+
+/// Hooks the compound's presentation into the enemy package and the player kit: impact bursts where
+/// the guards' shots strike, the damage-direction marker when they strike the player, and every guard
+/// standing down once the player is dead. Safe to call any number of times.
+void installCompoundLevelHooks();
+
+}  // namespace kw

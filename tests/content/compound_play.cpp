@@ -1,0 +1,70 @@
+#include "compound_play.h"
+
+#include <cmath>
+
+#include "content/test_scenes.h"
+#include "platform/engine/world.h"
+#include "platform/kit/camera_rig.h"
+#include "platform/kit/held_weapon.h"
+#include "platform/kit/look_control.h"
+#include "platform/ui/ui_system.h"
+
+namespace kw::test {
+
+CompoundPlay::CompoundPlay(uint64_t seed) : world(seed), rig(world.system<ControlRig>()) {
+    world.setSceneList(gameScenes());
+    world.loadSceneNow(kLevelScene);
+    frame();
+}
+
+CompoundPlay::~CompoundPlay() {
+    rig.releaseAll();
+}
+
+void CompoundPlay::frame(float dt) {
+    rig.beginFrame();
+    world.step(dt);
+}
+
+void CompoundPlay::seconds(float s) {
+    for (float t = 0.0f; t < s - 1e-5f; t += kDt) frame();
+}
+
+bool CompoundPlay::tap(const std::string& name) {
+    return world.system<UiSystem>().tap(name);
+}
+
+void CompoundPlay::startMission() {
+    tap("SkipLanding");
+    frames(2);
+    tap("StartMission");
+    frames(2);
+}
+
+std::vector<EnemyHealth*> CompoundPlay::livingGuards() const {
+    std::vector<EnemyHealth*> out;
+    for (EnemyHealth* h : world.findObjectsOfType<EnemyHealth>())
+        if (!h->dead()) out.push_back(h);
+    return out;
+}
+
+float CompoundPlay::aimAt(const Vec3& point, float maxDegrees) {
+    // Against where the gun really points, kick and climb included, as a player walks the shots onto
+    // the target by their impacts.
+    const Transform& eye = player().cameraRig->transform();
+    const Vec3 to = point - eye.position();
+    const HeldWeapon* gun = player().currentWeapon();
+    const Vec3 ahead = gun ? gun->weaponLookDirection : eye.forward();
+    const float yaw = std::atan2(to.x, to.z) * kRad2Deg;
+    const float pitch = std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * kRad2Deg;
+    const float aheadYaw = std::atan2(ahead.x, ahead.z) * kRad2Deg;
+    const float aheadPitch = std::atan2(ahead.y, std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z)) * kRad2Deg;
+    const float dYaw = deltaAngle(aheadYaw, yaw);
+    const float dPitch = pitch - aheadPitch;
+    const float sensitivity = player().look->sensitivityAmt;
+    const float factor = sensitivity > 0.0f ? sensitivity : 1.0f;
+    rig.addLook(Vec2(clamp(dYaw, -maxDegrees, maxDegrees), clamp(dPitch, -maxDegrees, maxDegrees)) / factor);
+    return std::sqrt(dYaw * dYaw + dPitch * dPitch);
+}
+
+}  // namespace kw::test

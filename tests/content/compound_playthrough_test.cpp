@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "compound_play.h"
+#include "platform/engine/world.h"
+#include "platform/kit/camera_rig.h"
+#include "platform/kit/held_weapon.h"
+#include "platform/kit/weapon_inventory.h"
+#include "platform/physics/physics_world.h"
+#include "platform/ui/text.h"
+#include "progression/saved_state.h"
+
+namespace kw {
+namespace {
+
+using test::CompoundPlay;
+
+Vec3 headOf(const EnemyHealth& guard) {
+    return guard.transform().find("Head")->position();
+}
+
+/// The guard's head is in plain view from the player's eyes.
+bool inView(CompoundPlay& play, const EnemyHealth& guard) {
+    const Vec3 eye = play.player().cameraRig->transform().position();
+    RaycastHit hit;
+    const Vec3 head = headOf(guard);
+    if (!PhysicsWorld::of(play.world).linecast(eye, head, hit, play.player().rayMask, QueryTriggers::Ignore))
+        return true;
+    return hit.transform() && hit.transform()->isChildOf(guard.transform());
+}
+
+/// Plays the level as a player would: takes the guards in view one by one, firing single aimed shots
+/// at the head and letting the gun settle between them, reloads when the magazine runs dry, and walks on
+/// when no guard is in view. Returns false when the player died first.
+bool clearTheCompound(CompoundPlay& play, float limit) {
+    for (float t = 0.0f; t < limit; t += CompoundPlay::kDt) {
+        if (play.player().dead()) return false;
+        std::vector<EnemyHealth*> guards = play.livingGuards();
+        if (guards.empty()) return true;
+        const Vec3 me = play.player().transform().position();
+        std::sort(guards.begin(), guards.end(), [&](EnemyHealth* a, EnemyHealth* b) {
+            const bool va = inView(play, *a), vb = inView(play, *b);
+            if (va != vb) return va;
+            return glm::length(a->transform().position() - me) < glm::length(b->transform().position() - me);
+        });
+        EnemyHealth& target = *guards.front();
+        const bool visible = inView(play, target);
+        const float off = play.aimAt(headOf(target) - Vec3(0.0f, 0.04f, 0.0f));
+        play.rig.setMove(InputSource::Script, visible ? Vec2(0.0f) : Vec2(0.0f, 1.0f));
+        const HeldWeapon* gun = play.player().currentWeapon();
+        if (gun && gun->bulletsLeft == 0 && gun->ammo > 0)
+            play.rig.tap(Control::Reload, InputSource::Script);
+        else if (visible && off < 0.25f)
+            play.rig.tap(Control::Fire, InputSource::Script);
+        play.frame();
+    }
+    return play.livingGuards().empty();
+}
+
+TEST(CompoundPlaythrough, ClearingTheCompoundShowsTheCompletePanelAndPaysTheCoins) {
+    CompoundPlay play;
+    play.startMission();
+    const int32_t target = GameManger::TotalEnemyTobeKilled;
+    ASSERT_EQ(target, 5);
+    EXPECT_EQ(play.gm().enemyKilled->text(), "0/5");
+    ASSERT_TRUE(clearTheCompound(play, 90.0f))
+        << "kills " << GameManger::Enemy_killed << ", hit points " << play.player().hitPoints << ", at "
+        << play.world.time().time() << " s\n"
+        << test::logText();
+    play.rig.releaseAll(InputSource::Script);
+    EXPECT_EQ(play.gm().enemyKilled->text(), "5/5");
+    EXPECT_TRUE(play.until([&] { return play.active("levelCompletePanel"); }, 8.0f));
+    play.seconds(2.5f);  // the total counts up
+    const int32_t kills = GameManger::Enemy_killed, heads = GameManger::headShot;
+    const int32_t total = 50 * kills + 25 * heads;
+    EXPECT_EQ(kills, 5);
+    EXPECT_GT(heads, 0) << "aimed at the head";
+    EXPECT_EQ(play.gm().total_coins_txt->text(), std::to_string(total));
+    EXPECT_EQ(play.world.settings().getInt(keys::kCash, 0), total);
+    EXPECT_EQ(play.world.settings().getInt(keys::kUnlockLevel, 0), 1);
+    EXPECT_FALSE(play.player().dead());
+}
+
+TEST(CompoundPlaythrough, StandingInTheOpenGetsThePlayerKilledAndShowsTheFailedPanel) {
+    CompoundPlay play;
+    play.startMission();
+    EXPECT_TRUE(play.until([&] { return play.player().dead(); }, 60.0f));
+    EXPECT_TRUE(play.active("missionFailTextObj"));
+    EXPECT_TRUE(play.active("DeathCamLens"));
+    EXPECT_TRUE(play.until([&] { return play.active("LevelFailedPanel"); }, 5.0f));
+    EXPECT_EQ(play.gm().F_enmeis_kill_txt->text(), "0");
+    EXPECT_EQ(play.gm().F_total_coins_txt->text(), "0");
+    EXPECT_EQ(play.world.time().timeScale(), 0.0f);
+    EXPECT_EQ(play.world.settings().getInt(keys::kCash, 0), 0);
+    EXPECT_FALSE(play.active("GamePlayPanel")) << "the panel's buttons take the pointer";
+}
+
+}  // namespace
+}  // namespace kw
