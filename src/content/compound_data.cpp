@@ -129,6 +129,13 @@ CompoundData loadCompoundData(const std::filesystem::path& file) {
             if (readGuard(guards.at(g), post)) level.guards.push_back(post);
         }
         readPieces(l["pieces"], level.pieces);
+        if (DataField look = l["look"]; look.present()) {
+            level.ownLook = true;
+            level.skyTop = look["skyTop"].color(c.skyTop);
+            level.skyHorizon = look["skyHorizon"].color(c.skyHorizon);
+            level.sunColor = look["sunColor"].color(Color(1.0f, 0.95f, 0.86f, 1.0f));
+            level.sunAngles = look["sunAngles"].vec3(c.sunAngles);
+        }
         c.levels.push_back(std::move(level));
     }
     // A scene needs a level record to start at all; an empty list plays one bare level.

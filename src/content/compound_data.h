@@ -53,6 +53,10 @@ struct CompoundLevel {
     std::string target;
     std::vector<GuardPost> guards;
     std::vector<LevelPiece> pieces;  ///< cover only this level has
+    // The level's own light, where it differs from the scene's (a level at dusk).
+    bool ownLook = false;
+    Color skyTop{0.0f}, skyHorizon{0.0f}, sunColor{1.0f};
+    Vec3 sunAngles{0.0f};
 };
 
 /// The compound scene as the data file describes it.

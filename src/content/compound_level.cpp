@@ -1,6 +1,7 @@
 #include "content/compound_level.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -39,20 +40,21 @@ namespace {
 /// Metres from the player's feet to the centre of the standing capsule (the rig's origin).
 constexpr float kPlayerCentre = 0.9f;
 
-void setUpLook(World& world, const CompoundData& data) {
+void setUpLook(World& world, const CompoundData& data, const CompoundLevel& level) {
     RenderSettings& look = world.system<RenderSettings>();
-    look.skyTopColor = data.skyTop;
-    look.skyHorizonColor = data.skyHorizon;
+    look.skyTopColor = level.ownLook ? level.skyTop : data.skyTop;
+    look.skyHorizonColor = level.ownLook ? level.skyHorizon : data.skyHorizon;
     look.fog = true;
-    look.fogColor = data.skyHorizon;
+    look.fogColor = look.skyHorizonColor;
     look.fogStart = data.fogStart;
     look.fogEnd = data.fogEnd;
     GameObject& sun = world.createObject("Sun");
-    sun.transform().setEulerAngles(data.sunAngles);
+    sun.transform().setEulerAngles(level.ownLook ? level.sunAngles : data.sunAngles);
     Light& light = sun.addComponent<Light>();
     light.type = LightType::Directional;
-    light.color = Color(1.0f, 0.95f, 0.86f, 1.0f);
+    light.color = level.ownLook ? level.sunColor : Color(1.0f, 0.95f, 0.86f, 1.0f);
     look.sun = &light;
+    if (level.ownLook) look.ambientLight = Color(Vec3(look.ambientLight) * 0.7f, 1.0f);
 }
 
 /// A level piece: its shape as drawn and, when it has one, its collider.
@@ -204,7 +206,7 @@ void buildCompoundLevel(World& world) {
     if (current < 0 || size_t(current) >= data.levels.size()) current = 0;
     const CompoundLevel& level = data.levels[size_t(current)];
 
-    setUpLook(world, data);
+    setUpLook(world, data, level);
     GameObject& ground = world.createObject("Ground");
     ground.transform().setLocalScale(Vec3(data.groundSize.x, 1.0f, data.groundSize.y));
     MeshRenderer& soil = ground.addComponent<MeshRenderer>();
@@ -231,7 +233,10 @@ void buildCompoundLevel(World& world) {
         gm.levels.push_back(&root);
     }
 
-    buildLanding(world, gm, level.playerStart, level.playerYaw, "OPERATION " + level.name);
+    std::string title = "OPERATION " + level.name;
+    std::transform(title.begin(), title.end(), title.begin(),
+                   [](unsigned char ch) { return char(std::toupper(ch)); });
+    buildLanding(world, gm, level.playerStart, level.playerYaw, title);
     buildSound(world);
     buildDeathCamera(world, gm);
     world.createObject("LevelControls").addComponent<LevelControls>();

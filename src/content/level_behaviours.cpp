@@ -89,6 +89,12 @@ void onGuardShot(EnemyWeapon& gun, const RaycastHit& hit) {
 
 void onPlayerDied(PlayerStatus& player) {
     for (EnemyBrain* brain : player.world().findObjectsOfType<EnemyBrain>()) brain->standDown();
+    // The dead have no use for the play controls and the aiming cross: the death camera takes over.
+    if (GameManger* gm = GameManger::instance.get()) {
+        gm->GamePlayPanel->setActive(false);
+        gm->crosHair->setActive(false);
+        gm->hitmarker->setActive(false);
+    }
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ class DeathCamOrbit : public Component {
 };
 
 /// Hooks the compound's presentation into the enemy package and the player kit: impact bursts where
-/// the guards' shots strike, the damage-direction marker when they strike the player, and every guard
-/// standing down once the player is dead. Safe to call any number of times.
+/// the guards' shots strike, the damage-direction marker when they strike the player, and, once the
+/// player is dead, every guard standing down and the play controls gone. Safe to call any number of
+/// times.
 void installCompoundLevelHooks();
 
 }  // namespace kw

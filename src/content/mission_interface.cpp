@@ -275,7 +275,7 @@ void buildMissionInterface(World& world, GameManger& gm, PlayerRig& rig,
     gm.LevelFailedPanel = &hidden(lost);
     for (GameObject* p : {&won, &lost}) {
         ResultPanelShown& shown = p->addComponent<ResultPanelShown>();
-        shown.hide = {&play, gm.crosHair.get(), &marker, &nav.gameObject()};
+        shown.hide = {&play, gm.crosHair.get(), &marker, &nav.gameObject(), &complete, &failed};
     }
 
     // The next level's objectives; its button starts that level.

@@ -291,18 +291,18 @@ std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
 
         GameObject& flash = world.createObject("MuzzleFlash", &model);
         flash.transform().setLocalPosition(spec.muzzle + Vec3(0.0f, 0.0f, 0.03f));
-        flash.transform().setLocalScale(Vec3(w.projectileCount > 1 ? 0.26f : 0.2f));
+        flash.transform().setLocalScale(Vec3(w.projectileCount > 1 ? 0.17f : 0.12f));
         MeshRenderer& flashMesh = flash.addComponent<MeshRenderer>();
         flashMesh.mesh = flashStar();
-        flashMesh.material.color = Color(1.0f, 0.78f, 0.4f, 1.0f);
+        flashMesh.material.color = Color(1.0f, 0.62f, 0.22f, 1.0f);
         flashMesh.material.blend = BlendMode::Additive;
         flashMesh.material.unlit = true;
         GameObject& lightObject = world.createObject("MuzzleLight", &model);
         lightObject.transform().setLocalPosition(spec.muzzle);
         Light& light = lightObject.addComponent<Light>();
         light.color = Color(1.0f, 0.72f, 0.38f, 1.0f);
-        light.intensity = 1.4f;
-        light.range = 4.5f;
+        light.intensity = 1.0f;
+        light.range = 3.0f;
 
         weapon.weaponNumber = w.slot;
         weapon.weaponMesh = &mount;

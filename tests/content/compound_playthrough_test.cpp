@@ -81,6 +81,19 @@ TEST(CompoundPlaythrough, ClearingTheCompoundShowsTheCompletePanelAndPaysTheCoin
     EXPECT_EQ(play.world.settings().getInt(keys::kCash, 0), total);
     EXPECT_EQ(play.world.settings().getInt(keys::kUnlockLevel, 0), 1);
     EXPECT_FALSE(play.player().dead());
+
+    // On to the next level: its objectives, then the scene again with the second level's guards.
+    ASSERT_TRUE(play.tap("NextLevelButton"));
+    play.frames(2);
+    ASSERT_TRUE(play.active("missionObjectivePanel"));
+    EXPECT_EQ(play.world.find("PrimaryObjective")->getComponent<Text>()->text(), "Eliminate all 7 guards");
+    ASSERT_TRUE(play.tap("ObjectivesContinue"));
+    EXPECT_TRUE(play.until([&] { return play.active("LandingCutScene") && GameManger::instance; }, 5.0f));
+    play.frames(2);
+    EXPECT_EQ(play.world.activeSceneIndex(), CompoundPlay::kLevelScene);
+    EXPECT_EQ(play.gm().levelNum, 1);
+    EXPECT_EQ(GameManger::TotalEnemyTobeKilled, 7);
+    EXPECT_EQ(play.gm().levelNumberText->text(), "2");
 }
 
 TEST(CompoundPlaythrough, StandingInTheOpenGetsThePlayerKilledAndShowsTheFailedPanel) {
@@ -95,6 +108,11 @@ TEST(CompoundPlaythrough, StandingInTheOpenGetsThePlayerKilledAndShowsTheFailedP
     EXPECT_EQ(play.world.time().timeScale(), 0.0f);
     EXPECT_EQ(play.world.settings().getInt(keys::kCash, 0), 0);
     EXPECT_FALSE(play.active("GamePlayPanel")) << "the panel's buttons take the pointer";
+    // Home is the scene before the level: the menu. (The failed panel's interstitial closes first.)
+    ASSERT_TRUE(play.until([&] { return play.tap("FailedHomeButton"); }, 5.0f));
+    EXPECT_TRUE(
+        play.until([&] { return play.world.activeSceneIndex() == CompoundPlay::kLevelScene - 1; }, 5.0f));
+    EXPECT_EQ(play.world.activeSceneName(), "MainMenu");
 }
 
 }  // namespace
