@@ -35,12 +35,14 @@ TEST_F(KillEventsTest, AKitNpcHeadShotNeedsACloseKillThatIsNoExplosionAndCountsO
         int hits;
         int kills;
         int headShots;
+        bool byPlayer = true;  ///< the player's weapon, or another NPC's
     };
     const Case cases[] = {
         {"close head kill", 5.0f, false, 1, 1, 1},
         {"head kill from 20 units", 20.0f, false, 1, 1, 0},
         {"explosion on the head", 3.0f, true, 1, 1, 0},
         {"a second head hit after the death", 5.0f, false, 2, 1, 1},
+        {"close head kill by another NPC", 2.0f, false, 1, 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,7 +56,7 @@ TEST_F(KillEventsTest, AKitNpcHeadShotNeedsACloseKillThatIsNoExplosionAndCountsO
         NpcBodyPart& head = *npc.transform().find("Head")->gameObject().getComponent<NpcBodyPart>();
         const Vec3 from = head.transform().position() - Vec3(0.0f, 0.0f, c.distance);
         for (int i = 0; i < c.hits; ++i)
-            head.ApplyDamage(60.0f, axes::forward, from, nullptr, true, c.explosion);
+            head.ApplyDamage(60.0f, axes::forward, from, nullptr, c.byPlayer, c.explosion);
         EXPECT_EQ(GameManger::Enemy_killed, c.kills);
         EXPECT_EQ(GameManger::headShot, c.headShots);
         EXPECT_EQ(w.scene().headScore->HeadImage->activeSelf(), c.headShots > 0);

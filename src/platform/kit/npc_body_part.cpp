@@ -19,7 +19,8 @@ void NpcBodyPart::ApplyDamage(float damage, const Vec3& attackDirection, const V
     // A hit the health ignored (the NPC was already dead, or its death is held) killed nothing.
     const bool taken = target->ApplyDamage(damage * damageMultiplier, attackDirection, attackerPosition,
                                            attacker, isPlayer, isExplosion);
-    if (!taken || !isHead() || headShotCounted || target->hitPoints > 0.0f) return;
+    // Only the player's weapon scores head shots: one NPC felling another pays the player nothing.
+    if (!taken || !isPlayer || !isHead() || headShotCounted || target->hitPoints > 0.0f) return;
     if (glm::distance(transform().position(), attackerPosition) >= kHeadShotRange || isExplosion) return;
     playHeadShotSound();
     if (headShotSlowMotionChance > 0.0f && random().value() <= headShotSlowMotionChance)

@@ -11,8 +11,8 @@ class NpcHealth;
 class Transform;
 
 /// One hit location of a kit NPC's body: it passes the damage, scaled by its multiplier, to the NPC's
-/// health. A part with a head-shot sound is a head: a killing hit on it from close by counts as a head
-/// shot, once per part.
+/// health. A part with a head-shot sound is a head: a killing hit on it by the player's weapon from close
+/// by counts as a head shot, once per part.
 class NpcBodyPart : public Component {
   public:
     /// Raised when a hit on this part counts as a head shot, after its sound.
@@ -30,7 +30,8 @@ class NpcBodyPart : public Component {
 
     void awake() override;
 
-    /// A hit from `attackerPosition`. Nothing happens without a health to pass it to.
+    /// A hit from `attackerPosition`; `isPlayer` when the player's weapon dealt it. Nothing happens
+    /// without a health to pass it to.
     void ApplyDamage(float damage, const Vec3& attackDirection, const Vec3& attackerPosition,
                      Transform* attacker, bool isPlayer, bool isExplosion);
     bool isHead() const { return headShotSound != nullptr; }
