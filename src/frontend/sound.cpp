@@ -1,9 +1,11 @@
 #include "frontend/sound.h"
 
+#include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/settings_store.h"
+#include "platform/engine/world.h"
 #include "progression/saved_state.h"
 
 namespace kw {
@@ -30,6 +32,9 @@ void SoundManger::start() {
     aSourcePlayer = &gameObject().addComponent<AudioSource>();
     aSourceButtonClick = &gameObject().addComponent<AudioSource>();
     aSourceEndPanelSound = &gameObject().addComponent<AudioSource>();
+    // Music and the result tune are no effects: the sound switch must not reach them.
+    aSourceEndPanelSound->group = AudioGroup::Music;
+    if (AudioSource* music = AS_BG_music.get()) music->group = AudioGroup::Music;
     SettingsStore& store = prefs();
     if (!store.hasKey(keys::kSound)) SoundOn();
     if (!store.hasKey(keys::kMusic)) MusicOn();
@@ -44,6 +49,10 @@ void SoundManger::start() {
 }
 
 void SoundManger::setEffectsMuted(bool muted) {
+    // The group silences every effect in the scene, and those of scenes to come until the next
+    // controller reads the switch again. The controller's own two effect sources keep the switch on
+    // their flags as well, so a look at either tells what the player chose.
+    world().system<AudioMixer>().group(AudioGroup::Effects).mute = muted;
     if (AudioSource* s = aSourcePlayer.get()) s->mute = muted;
     if (AudioSource* s = aSourceButtonClick.get()) s->mute = muted;
 }

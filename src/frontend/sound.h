@@ -15,8 +15,12 @@ class SettingsStore;
 /// background music, the interface clicks, the start cue, the end-of-mission stingers, the result
 /// panels' tune and the enemies' death voice lines; and the sound, music and vibration switches.
 ///
-/// The sound switch silences the effect sounds: the voice lines, clicks and stingers played here, and
-/// whatever else asks `effectSoundsOn` (the instruction voice, the weapons). Music has its own switch.
+/// The sound switch silences every effect sound of the scene, the ones played here (voice lines, clicks,
+/// stingers) and everyone else's (weapons, enemy fire, impacts, the instruction voice), by muting the
+/// mixer's effects group: a source is an effect unless it is put in another group, so nothing has to ask
+/// for the switch. The background music and the result panels' tune play in the music group, which the
+/// sound switch leaves alone; the music switch works on the music source itself, so the tune follows
+/// neither switch.
 class SoundManger : public Component {
   public:
     /// The live controller; a new scene's controller takes over once the old one is gone.
@@ -33,7 +37,7 @@ class SoundManger : public Component {
     static constexpr float kGameplayMusicVolume = 0.1f;
     static constexpr float kVoiceLineDelay = 0.3f;  ///< seconds from a death to its voice line
 
-    Ref<AudioSource> AS_BG_music;     ///< the background music (clip and loop come with the scene)
+    Ref<AudioSource> AS_BG_music;     ///< background music (clip and loop from the scene); the music group
     AudioClipPtr aClipForwardClick;   ///< open, confirm, play
     AudioClipPtr aClipBackwardClick;  ///< close, back
     AudioClipPtr aClipLetsgo;         ///< the start cue when a level is launched

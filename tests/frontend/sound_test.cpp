@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "combat/weapon_rig.h"
 #include "frontend/sound.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
+#include "platform/enemy_ai/enemy_weapon.h"
 #include "progression/saved_state.h"
 #include "support/test_world.h"
 
@@ -217,6 +221,81 @@ TEST_F(SoundTest, TheRegisteredControllerStaysUntilItsSceneIsGone) {
     world.step(1, 0.02f);
     ASSERT_EQ(world.findObjectsOfType<SoundManger>().size(), 1u);
     EXPECT_EQ(SoundManger::instance.get(), world.findObjectOfType<SoundManger>());
+}
+
+/// Whether the mix held anything but silence since the capture was last emptied.
+bool heard(const NullAudioDevice& device) {
+    for (float sample : device.captured)
+        if (sample != 0.0f) return true;
+    return false;
+}
+
+TEST(SoundSwitchTest, EveryEffectSoundInTheSceneFollowsTheSoundSwitchAndMusicOnlyItsOwn) {
+    // A player holding a real weapon, an enemy's gun across the yard and the sound controller: none of
+    // the effect sources is set up to ask for the switch.
+    std::optional<SoundScene> scene;
+    EnemyWeapon* enemyGun = nullptr;
+    test::WeaponRig rig([&](test::WeaponRig& r) {
+        scene.emplace(r.world);
+        GameObject& gun = r.world.createObject("GuardGun");
+        gun.transform().setPosition(Vec3(0.0f, 1.2f, 40.0f));
+        gun.addComponent<AudioSource>().playOnAwake = false;
+        enemyGun = &gun.addComponent<EnemyWeapon>();
+        enemyGun->fireSound = synth::noiseBurst("enemy shot", 0.3f, 0.1f);
+    });
+    SoundManger& sound = *scene->sound;
+    NullAudioDevice& device = *rig.world.system<AudioMixer>().nullDevice();
+    device.capture = true;
+    sound.MusicOff();  // so that only the effect under test can be heard
+    auto listen = [&](float seconds) {
+        device.captured.clear();
+        rig.stepSeconds(seconds);
+        return heard(device);
+    };
+
+    struct Effect {
+        const char* what;
+        std::function<void()> play;
+    };
+    const Effect effects[] = {
+        {"the player's shot",
+         [&] {
+             EXPECT_FALSE(rig.holdFire(test::WeaponRig::kDt).empty());
+             rig.releaseFire();
+         }},
+        {"an enemy's shot", [&] { EXPECT_TRUE(enemyGun->Fire(Vec3(0.0f, 1.2f, 100.0f))); }},
+        {"a death's voice line", [&] { sound.PlayKillSounds(); }},
+    };
+    for (bool on : {false, true}) {
+        if (on)
+            sound.SoundOn();
+        else
+            sound.SoundOff();
+        for (const Effect& e : effects) {
+            SCOPED_TRACE(std::string(e.what) + (on ? ", sound on" : ", sound off"));
+            rig.stepSeconds(1.5f);  // whatever sounded before has ended
+            ASSERT_FALSE(listen(0.1f)) << "the scene should be quiet before the effect";
+            device.captured.clear();
+            e.play();
+            rig.stepSeconds(0.6f);
+            EXPECT_EQ(heard(device), on);
+        }
+    }
+
+    // Music is no effect: the sound switch leaves it alone, and its own switch silences it.
+    rig.stepSeconds(1.5f);
+    sound.SoundOff();
+    ASSERT_FALSE(listen(0.1f));
+    sound.MusicOn();
+    EXPECT_TRUE(listen(0.2f));
+    sound.SoundOn();
+    sound.MusicOff();
+    rig.stepSeconds(0.1f);
+    EXPECT_FALSE(listen(0.2f));
+    // Nor is the result panels' tune, which keeps its course whatever either switch says.
+    sound.SoundOff();
+    sound.PlayGameEndingPanelSounds(true);
+    EXPECT_TRUE(listen(0.2f));
 }
 
 }  // namespace

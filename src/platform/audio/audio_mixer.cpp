@@ -157,7 +157,11 @@ AudioMixer::Gains AudioMixer::gainsFor(const AudioSource& source, const AudioCli
     const float pitch = sane(source.pitch, 0.0f, 4.0f, 1.0f, source, "pitch");
     const float blend = sane(source.spatialBlend, 0.0f, 1.0f, 0.0f, source, "spatialBlend");
     float pan = sane(source.panStereo, -1.0f, 1.0f, 0.0f, source, "panStereo");
-    float gain = source.mute ? 0.0f : volume * std::max(0.0f, std::isnan(volumeScale) ? 0.0f : volumeScale);
+    const AudioGroupLevel& bus = group(source.group);
+    const float busVolume = std::isnan(bus.volume) ? 0.0f : clamp01(bus.volume);
+    float gain = source.mute || bus.mute
+                     ? 0.0f
+                     : volume * busVolume * std::max(0.0f, std::isnan(volumeScale) ? 0.0f : volumeScale);
     if (blend > 0.0f) {
         float attenuation = 1.0f;
         float pan3d = 0.0f;

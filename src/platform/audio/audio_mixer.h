@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/audio_group.h"
 #include "platform/audio/voice.h"
 #include "platform/engine/world_system.h"
 
@@ -44,6 +45,11 @@ class AudioMixer : public WorldSystem {
     NullAudioDevice* nullDevice();
 
     float masterVolume = 1.0f;  ///< 0..1, on everything
+
+    /// The level of one group of sources (all effects, all music). A change is heard from the next frame
+    /// on, by sounds already playing as well as by ones started later.
+    AudioGroupLevel& group(AudioGroup g) { return groups_[size_t(g)]; }
+    const AudioGroupLevel& group(AudioGroup g) const { return groups_[size_t(g)]; }
 
     /// Mixes the next `frames` frames into `out` (interleaved stereo, overwritten) and advances the clock.
     /// Called by the device, on any one thread at a time.
@@ -111,6 +117,7 @@ class AudioMixer : public WorldSystem {
     uint64_t rendersDone_ = 0;  ///< renders finished
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;
+    AudioGroupLevel groups_[kAudioGroupCount];
 };
 
 }  // namespace kw

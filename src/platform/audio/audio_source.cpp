@@ -122,6 +122,12 @@ int AudioSource::oneShotsPlaying() const {
     return n;
 }
 
+bool AudioSource::silenced() const {
+    if (mute) return true;
+    const AudioMixer* m = world().findSystem<AudioMixer>();
+    return m && m->group(group).mute;
+}
+
 void AudioListener::onEnable() {
     world().system<AudioMixer>().addListener(*this);
 }

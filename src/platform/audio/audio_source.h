@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_group.h"
 #include "platform/audio/voice.h"
 #include "platform/engine/component.h"
 
@@ -18,6 +19,9 @@ class AudioMixer;
 /// any number of one-shots on top, which do not cut each other off. `isPlaying` is about the main voice:
 /// true from the call (also while a delayed or scheduled start waits) until its clip ends or `stop`.
 /// Switching the object off or destroying the source stops everything it plays.
+///
+/// Every source plays through a group (effects unless it says otherwise), which the mixer can mute or
+/// scale as a whole on top of the source's own `volume` and `mute`; see `AudioMixer::group`.
 class AudioSource : public Component {
   public:
     AudioClipPtr clip;    ///< what `play` plays; taken at the call, so changing it later needs a new `play`
@@ -32,6 +36,7 @@ class AudioSource : public Component {
     float maxDistance = 500.0f;  ///< 3D: no further fall-off beyond this distance
     enum class Rolloff { Logarithmic, Linear };
     Rolloff rolloff = Rolloff::Logarithmic;
+    AudioGroup group = AudioGroup::Effects;  ///< the bus it plays through
 
     void play();
     /// Starts after `seconds` of audio time.
@@ -51,6 +56,8 @@ class AudioSource : public Component {
     float playbackTime() const;
     /// One-shots of this source still sounding.
     int oneShotsPlaying() const;
+    /// Silenced by its own `mute` or by its group's.
+    bool silenced() const;
 
     void awake() override;
     void onDisable() override;

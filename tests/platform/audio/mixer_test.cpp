@@ -288,5 +288,41 @@ TEST_F(MixerTest, SwitchingOffStopsAndAFullMixerDropsWithOneLogLine) {
     EXPECT_TRUE(many.back()->isPlaying());
 }
 
+TEST_F(MixerTest, AGroupMutesAndScalesItsOwnSourcesOnly) {
+    AudioSource& effect = source("Effect");  // effects, as every source is unless told otherwise
+    effect.clip = level(48000, 0.5f);
+    effect.play();
+    AudioSource& music = source("Music");
+    music.group = AudioGroup::Music;
+    music.clip = level(48000, 0.25f);
+    music.play();
+    world.step(1, 1.0f / 60);
+    EXPECT_FLOAT_EQ(left(100), 0.75f);
+
+    // Muted, the effects group silences the sound that plays and one started afterwards from its first
+    // sample; the music plays on, and the muted sound keeps going.
+    mixer.group(AudioGroup::Effects).mute = true;
+    AudioSource& late = source("Late");
+    late.clip = level(48000, 0.125f);
+    late.play();
+    mixer.nullDevice()->captured.clear();
+    world.step(1, 1.0f / 60);
+    EXPECT_GT(left(0), 0.7f);           // the playing sound fades out, without a click
+    EXPECT_FLOAT_EQ(left(100), 0.25f);  // the late one was never heard
+    EXPECT_TRUE(effect.isPlaying() && late.isPlaying());
+    EXPECT_TRUE(effect.silenced() && late.silenced());
+    EXPECT_FALSE(music.silenced());
+
+    // A group's volume goes on top of the source's own; a volume that is no number silences the group.
+    mixer.group(AudioGroup::Effects) = {0.5f, false};
+    mixer.group(AudioGroup::Music).volume = std::nanf("");
+    effect.volume = 0.5f;
+    world.step(1, 1.0f / 60);
+    mixer.nullDevice()->captured.clear();
+    world.step(1, 1.0f / 60);
+    EXPECT_FLOAT_EQ(left(100), 0.5f * 0.5f * 0.5f + 0.125f * 0.5f);
+    EXPECT_FALSE(effect.silenced());
+}
+
 }  // namespace
 }  // namespace kw
