@@ -34,6 +34,7 @@ void LevelControls::update() {
 }
 
 void BriefingView::onEnable() {
+    if (GameObject* c = controls.get()) c->setActive(false);
     GameObject* view = viewCamera.get();
     if (!view) return;
     if (const GameObject* e = eye.get())
@@ -42,6 +43,7 @@ void BriefingView::onEnable() {
 }
 
 void BriefingView::onDisable() {
+    if (GameObject* c = controls.get()) c->setActive(true);
     if (GameObject* view = viewCamera.get()) view->setActive(false);
 }
 

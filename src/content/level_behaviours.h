@@ -21,10 +21,12 @@ class LevelControls : public Component {
 
 /// Shows the level through the player's eyes while the briefing is open (the player is switched off
 /// until it closes): `viewCamera` takes the pose of `eye` when this panel opens and goes when it closes.
+/// The live controls wait meanwhile, so the pointer is free for the briefing's button.
 class BriefingView : public Component {
   public:
     Ref<GameObject> viewCamera;
-    Ref<GameObject> eye;  ///< the player's camera, switched off with the player
+    Ref<GameObject> eye;       ///< the player's camera, switched off with the player
+    Ref<GameObject> controls;  ///< the live controls (a `ControlsPanel`)
     void onEnable() override;
     void onDisable() override;
 };

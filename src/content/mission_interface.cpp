@@ -92,8 +92,11 @@ void buildMissionInterface(World& world, GameManger& gm, PlayerRig& rig,
     GameObject& hud = canvas(world, "GameplayCanvas", 10);
     gm.GameplayCanvas = &hud;
     GameObject& play = fill(world, "GamePlayPanel", hud);
-    play.addComponent<ControlsPanel>();
     gm.GamePlayPanel = &play;
+    // The live controls (and the captured mouse) sit one level down, so the briefing can set them aside
+    // while the HUD shows.
+    GameObject& controls = fill(world, "PlayControls", play);
+    controls.addComponent<ControlsPanel>();
     status.hudCanvasObj = &play;
 
     plate(world, "KillPlate", play, {0.5f, 1.0f}, {170, 74}, {0, -46}, Color(0, 0, 0, 0.45f), 14.0f);
@@ -194,6 +197,7 @@ void buildMissionInterface(World& world, GameManger& gm, PlayerRig& rig,
     BriefingView& briefingView = brief.addComponent<BriefingView>();
     briefingView.viewCamera = &briefingCamera;
     briefingView.eye = rig.camera;
+    briefingView.controls = &controls;
     gm.instructionPanel = &hidden(brief);
 
     // Pause.

@@ -61,7 +61,13 @@ bool clearTheCompound(CompoundPlay& play, float limit) {
 
 TEST(CompoundPlaythrough, ClearingTheCompoundShowsTheCompletePanelAndPaysTheCoins) {
     CompoundPlay play;
-    play.startMission();
+    ASSERT_TRUE(play.tap("SkipLanding"));
+    play.frames(2);
+    EXPECT_TRUE(play.active("instructionPanel"));
+    EXPECT_FALSE(play.rig.gameplayActive()) << "the pointer is free for the briefing's button";
+    ASSERT_TRUE(play.tap("StartMission"));
+    play.frames(2);
+    EXPECT_TRUE(play.rig.gameplayActive());
     const int32_t target = GameManger::TotalEnemyTobeKilled;
     ASSERT_EQ(target, 5);
     EXPECT_EQ(play.gm().enemyKilled->text(), "0/5");

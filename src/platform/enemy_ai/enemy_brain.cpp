@@ -33,7 +33,12 @@ void EnemyBrain::start() {
 GameObject* EnemyBrain::currentTarget() const {
     if (stoodDown_) return nullptr;
     if (GameObject* t = target.get()) return t;
-    return targetTag.empty() ? nullptr : world().findWithTag(targetTag);
+    if (targetTag.empty()) return nullptr;
+    // Searched for only while none is known: the scene is walked once, not at every look.
+    if (GameObject* known = found_.get(); known && known->activeInHierarchy() && known->compareTag(targetTag))
+        return known;
+    found_ = world().findWithTag(targetTag);
+    return found_.get();
 }
 
 Vec3 EnemyBrain::eyePosition() const {

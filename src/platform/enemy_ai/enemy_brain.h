@@ -112,6 +112,7 @@ class EnemyBrain : public Component {
     float postYaw_ = 0.0f;     ///< heading of the post, degrees
     float sweepPhase_ = 0.0f;  ///< seconds, so that guards do not look about in step
     std::vector<RaycastHit> hits_;
+    mutable Ref<GameObject> found_;  ///< the target found by its tag
 };
 
 }  // namespace kw
