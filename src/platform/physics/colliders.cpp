@@ -82,11 +82,12 @@ uint32_t Collider::physicsId() const {
 }
 
 Bounds Collider::bounds() const {
+    // Synced first: a collider switched on since the last query is not in Bullet yet.
+    if (internals_ && internals_->inWorld) internals_->physics->syncIfNeeded();
     if (!internals_ || internals_->role == detail::Role::None) {
         const Vec3 p = const_cast<Collider*>(this)->transform().position();
         return {p, p};
     }
-    internals_->physics->syncIfNeeded();
     const btCollisionObject* o = internals_->current();
     btVector3 lo, hi;
     o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);

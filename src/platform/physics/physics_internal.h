@@ -56,10 +56,10 @@ struct ColliderInternals {
     Vec3 scale{1.0f};   ///< absolute world scale the shape was built for
     Vec3 offset{0.0f};  ///< scaled centre, in the object's axes
     uint64_t placedVersion = ~uint64_t(0);
-    const Transform* parent = nullptr;  ///< the parent when its owners were last worked out
-    int layer = -1;                     ///< the layer Bullet knows it by
-    bool trigger = false;               ///< the trigger flag Bullet knows
-    bool eligibleMain = false;
+    int layer = -1;             ///< the layer Bullet knows it by
+    bool trigger = false;       ///< the trigger flag Bullet knows
+    bool eligibleMain = false;  ///< could be a body's shape, when its body last chose
+    int32_t pendingAt = -1;     ///< its place in PhysicsWorld::pendingColliders_, if listed
     Role role = Role::None;
     bool inWorld = false;  ///< enabled on an active object
     bool placedOnce = false;
@@ -86,6 +86,7 @@ struct BodyInternals {
     btCollisionShape* shapeInUse = nullptr;
     bool inWorld = false;
     bool inBullet = false;
+    int32_t pendingAt = -1;  ///< its place in PhysicsWorld::pendingBodies_, if listed
     uint64_t placedVersion = ~uint64_t(0);
     // What Bullet has been told.
     float mass = -1.0f;

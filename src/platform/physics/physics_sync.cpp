@@ -31,6 +31,11 @@ Bounds aabbOf(const btCollisionObject& o) {
     return {toKw(lo), toKw(hi)};
 }
 
+bool ownedOnItsObject(const Collider& c, const detail::ColliderInternals& in) {
+    const Component* owner = in.body ? static_cast<const Component*>(in.body.get()) : in.mover.get();
+    return owner && &owner->gameObject() == &c.gameObject();
+}
+
 bool canBeMain(const Collider& c, const detail::ColliderInternals& in) {
     if (!in.shape || detail::actsAsTrigger(c) || c.shape() == Collider::Shape::Mover) return false;
     if (c.shape() == Collider::Shape::Mesh && !static_cast<const MeshCollider&>(c).convex) return false;
@@ -39,93 +44,204 @@ bool canBeMain(const Collider& c, const detail::ColliderInternals& in) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- what needs a look
+
+namespace {
+
+/// Lists `item` once; `at` remembers where, so it can be taken off again without a search.
+template <class T>
+void list(std::vector<T*>& pending, T* item, int32_t& at) {
+    if (at >= 0) return;
+    at = int32_t(pending.size());
+    pending.push_back(item);
+}
+
+template <class T, class Slot>
+void unlist(std::vector<T*>& pending, int32_t& at, Slot slotOf) {
+    if (at < 0) return;
+    T* last = pending.back();
+    pending[size_t(at)] = last;
+    slotOf(*last) = at;
+    pending.pop_back();
+    at = -1;
+}
+
+}  // namespace
+
+void PhysicsWorld::markPending(Collider& c) {
+    if (c.internals_->inWorld) list(pendingColliders_, &c, c.internals_->pendingAt);
+}
+
+void PhysicsWorld::markPending(RigidBody& b) {
+    if (b.internals().inWorld) list(pendingBodies_, &b, b.internals().pendingAt);
+}
+
+void PhysicsWorld::unmarkPending(Collider& c) {
+    unlist(pendingColliders_, c.internals_->pendingAt,
+           [](Collider& x) -> int32_t& { return x.internals_->pendingAt; });
+}
+
+void PhysicsWorld::unmarkPending(RigidBody& b) {
+    unlist(pendingBodies_, b.internals().pendingAt,
+           [](RigidBody& x) -> int32_t& { return x.internals().pendingAt; });
+}
+
+void PhysicsWorld::markColliders(GameObject& object) {
+    for (const auto& comp : object.components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->inWorld()) markPending(*c);
+    for (Transform* child : object.transform().children()) markColliders(child->gameObject());
+}
+
+void PhysicsWorld::addHolder(const GameObject& o) {
+    holders_.insert(std::upper_bound(holders_.begin(), holders_.end(), &o, std::less<const GameObject*>()),
+                    &o);
+}
+
+void PhysicsWorld::removeHolder(const GameObject& o) {
+    const auto at = std::lower_bound(holders_.begin(), holders_.end(), &o, std::less<const GameObject*>());
+    if (at != holders_.end() && *at == &o) holders_.erase(at);
+}
+
+bool PhysicsWorld::holds(const GameObject& o) const {
+    return std::binary_search(holders_.begin(), holders_.end(), &o, std::less<const GameObject*>());
+}
+
+// ---------------------------------------------------------------- syncing
+
 void PhysicsWorld::syncIfNeeded() {
-    if (!structureDirty_ && Transform::changeCount() == seenTransformChanges_) return;
-    if (structureDirty_) {
-        syncAll(false);
-        return;
-    }
+    const bool moved = Transform::changeCount() != seenTransformChanges_;
+    if (!moved && pendingColliders_.empty() && pendingBodies_.empty()) return;
+    // Newcomers first: the body or character they move with decides how they are placed.
+    settle();
+    if (!moved) return;
     // Something moved somewhere (usually the camera or a weapon): find the colliders that did. Layers
     // and trigger flags need no look: queries read them live.
-    for (size_t i = 0; i < watches_.size(); ++i)
-        if (watches_[i].transform->version() != *watches_[i].placedVersion)
-            syncCollider(*colliders_[i], false);
-    if (structureDirty_) {
-        syncAll(false);  // something changed parents: sort out who belongs to whom
-        return;
+    for (size_t i = 0; i < watches_.size(); ++i) {
+        if (watches_[i].transform->version() == *watches_[i].placedVersion) continue;
+        Collider& c = *colliders_[i];
+        syncCollider(c, false);
+        if (RigidBody* b = c.internals_->mainOf) syncBody(*b, false);
     }
-    for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i], false);
     seenTransformChanges_ = Transform::changeCount();
+    settle();  // a collider that can no longer be its body's shape
 }
 
 void PhysicsWorld::syncTransforms() {
     syncAll();
 }
 
-void PhysicsWorld::syncAll(bool full) {
-    // Resolving who belongs to whom can change a collider's part, which can change it again only once
-    // (a collider that becomes a body's shape); three rounds always settle.
-    for (int round = 0; round < 3; ++round) {
-        if (structureDirty_) {
-            structureDirty_ = false;
-            resolveAttachments();
-        }
-        for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], full || round > 0);
-        if (!structureDirty_) break;
-    }
-    for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i], full);
+void PhysicsWorld::syncAll() {
+    settle();
+    // Collider fields and body settings are plain values: only a look at each tells what changed.
+    for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], true);
+    for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i], true);
+    settle();
     seenTransformChanges_ = Transform::changeCount();
 }
 
-void PhysicsWorld::resolveAttachments() {
-    for (Collider* c : colliders_) {
+void PhysicsWorld::settle() {
+    const auto colliderOrder = [](const Collider* a, const Collider* b) {
+        return a->internals_->id < b->internals_->id;
+    };
+    const auto bodyOrder = [](RigidBody* a, RigidBody* b) { return a->internals().id < b->internals().id; };
+    const auto takeColliders = [this] {
+        for (Collider* c : pendingColliders_) c->internals_->pendingAt = -1;
+        workColliders_.insert(workColliders_.end(), pendingColliders_.begin(), pendingColliders_.end());
+        pendingColliders_.clear();
+    };
+    // A body choosing its shape gives colliders new parts, which are passed on in the same round; a
+    // rebuilt shape or a changed trigger flag can ask for another. A few rounds always settle; anything
+    // left waits for the next sync.
+    for (int round = 0; round < 4 && (!pendingColliders_.empty() || !pendingBodies_.empty()); ++round) {
+        workColliders_.clear();
+        workBodies_.clear();
+        takeColliders();
+        for (Collider* c : workColliders_) resolveOwners(*c);
+        for (RigidBody* b : pendingBodies_) b->internals().pendingAt = -1;
+        workBodies_.swap(pendingBodies_);
+        // Registration order, as a scan of the whole scene would meet them: Bullet's order of objects
+        // is part of how the simulation comes out.
+        std::sort(workBodies_.begin(), workBodies_.end(), bodyOrder);
+        for (RigidBody* b : workBodies_) chooseMainCollider(*b);
+        takeColliders();  // shapes given and taken: they stay with the same body, so no new look up
+        std::sort(workColliders_.begin(), workColliders_.end(), colliderOrder);
+        workColliders_.erase(std::unique(workColliders_.begin(), workColliders_.end()), workColliders_.end());
+        for (Collider* c : workColliders_) syncCollider(*c, true);
+        for (RigidBody* b : workBodies_) syncBody(*b, true);
+    }
+    workColliders_.clear();
+    workBodies_.clear();
+}
+
+void PhysicsWorld::findOwners(const Collider& c, RigidBody*& body, CharacterMover*& mover) const {
+    body = nullptr;
+    mover = nullptr;
+    if (c.shape() == Collider::Shape::Mover) return;
+    // The nearest object up the parents that carries a body (first) or a character mover. Most objects
+    // carry neither, and the sorted list of those that do answers without looking at components.
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        const GameObject& o = t->gameObject();
+        if (!holds(o)) continue;
+        if ((body = bodyOn(o))) return;
+        if ((mover = moverOn(o))) return;
+    }
+}
+
+void PhysicsWorld::resolveOwners(Collider& c) {
+    detail::ColliderInternals& in = *c.internals_;
+    ++colliderSyncs_;
+    RigidBody* body;
+    CharacterMover* mover;
+    findOwners(c, body, mover);
+    in.body = body;
+    in.mover = mover;
+    syncShape(c);  // built now, so whether it can be a body's shape is known
+    noteEligibility(c);
+}
+
+void PhysicsWorld::noteEligibility(Collider& c) {
+    detail::ColliderInternals& in = *c.internals_;
+    const bool eligible = canBeMain(c, in);
+    if (eligible == in.eligibleMain) return;
+    in.eligibleMain = eligible;
+    // The body on its own object may take it as its shape now, or must give it up.
+    if (RigidBody* b = in.body.get(); b && &b->gameObject() == &c.gameObject()) markPending(*b);
+}
+
+void PhysicsWorld::chooseMainCollider(RigidBody& b) {
+    detail::BodyInternals& bin = b.internals();
+    Collider* want = nullptr;
+    for (const auto& comp : b.gameObject().components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || !c->alive() || !c->inWorld()) continue;
+        if (syncShape(*c)) markPending(*c);  // rebuilt: it is out of Bullet until it is synced
+        if (c->shape() == Collider::Shape::Mesh && !static_cast<MeshCollider*>(c)->convex && !c->isTrigger)
+            Log::errorOnce("mesh-on-body/" + c->describeField("convex"),
+                           c->describeField("convex") +
+                               " is off: a triangle mesh cannot be a body's shape; it moves along with the "
+                               "body but takes no part in its contacts");
         detail::ColliderInternals& in = *c->internals_;
-        RigidBody* body = nullptr;
-        CharacterMover* mover = nullptr;
-        if (c->shape() != Collider::Shape::Mover) {
-            for (Transform* t = &c->transform(); t; t = t->parent()) {
-                if ((body = bodyOn(t->gameObject()))) break;
-                if ((mover = moverOn(t->gameObject()))) break;
-            }
+        in.eligibleMain = canBeMain(*c, in);
+        if (in.eligibleMain) {
+            want = c;
+            break;
         }
-        in.body = body;
-        in.mover = mover;
-        in.parent = c->transform().parent();
     }
-    for (RigidBody* b : bodies_) {
-        detail::BodyInternals& bin = b->internals();
-        Collider* want = nullptr;
-        for (const auto& comp : b->gameObject().components()) {
-            auto* c = dynamic_cast<Collider*>(comp.get());
-            if (!c || !c->alive() || !c->inWorld()) continue;
-            syncShape(*c);
-            if (c->shape() == Collider::Shape::Mesh && !static_cast<MeshCollider*>(c)->convex &&
-                !c->isTrigger)
-                Log::errorOnce(
-                    "mesh-on-body/" + c->describeField("convex"),
-                    c->describeField("convex") +
-                        " is off: a triangle mesh cannot be a body's shape; it moves along with the "
-                        "body but takes no part in its contacts");
-            if (canBeMain(*c, *c->internals_)) {
-                want = c;
-                break;
-            }
-        }
-        if (want == bin.main) continue;
-        removeFromBullet(*b);
-        if (Collider* old = bin.main) {
-            old->internals_->mainOf = nullptr;
-            old->internals_->role = detail::Role::None;
-            old->internals_->layer = -1;
-        }
-        if (want) {
-            removeFromBullet(*want);
-            want->internals_->mainOf = b;
-            want->internals_->role = detail::Role::Main;
-        }
-        bin.main = want;
+    if (want == bin.main) return;
+    removeFromBullet(b);
+    if (Collider* old = bin.main) {
+        old->internals_->mainOf = nullptr;
+        old->internals_->role = detail::Role::None;
+        old->internals_->layer = -1;
+        markPending(*old);  // placed on its own now
     }
-    for (Collider* c : colliders_) c->internals_->eligibleMain = canBeMain(*c, *c->internals_);
+    if (want) {
+        removeFromBullet(*want);
+        want->internals_->mainOf = &b;
+        want->internals_->role = detail::Role::Main;
+        markPending(*want);
+    }
+    bin.main = want;
 }
 
 bool PhysicsWorld::syncShape(Collider& c) {
@@ -135,7 +251,10 @@ bool PhysicsWorld::syncShape(Collider& c) {
     c.describeShape(key, scale);
     if (in.shapeBuilt && key == in.key) return false;
     // Whoever holds the old shape lets go of it before it is freed.
-    if (in.mainOf) removeFromBullet(*in.mainOf);
+    if (in.mainOf) {
+        removeFromBullet(*in.mainOf);
+        markPending(*in.mainOf);
+    }
     removeFromBullet(c);
     in.offsetShape.reset();
     in.shape = c.buildShape(scale);
@@ -149,7 +268,6 @@ bool PhysicsWorld::syncShape(Collider& c) {
         in.offsetShape->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(in.offset)),
                                       in.shape.get());
     }
-    if (in.eligibleMain != canBeMain(c, in)) structureDirty_ = true;
     return true;
 }
 
@@ -173,10 +291,18 @@ void PhysicsWorld::syncCollider(Collider& c, bool full) {
         in.layer == c.gameObject().layer() &&
         (in.role == detail::Role::Main || in.trigger == detail::actsAsTrigger(c)))
         return;
-    // Moved under another parent: it may belong to another body or character now.
-    if (c.transform().parent() != in.parent) structureDirty_ = true;
+    ++colliderSyncs_;
+    if (version != in.placedVersion && !ownedOnItsObject(c, in)) {
+        // Moved, perhaps under another parent (its own or an ancestor's): it may belong to another body
+        // or character now. One on its own object's body or mover stays with it wherever it goes.
+        RigidBody* body;
+        CharacterMover* mover;
+        findOwners(c, body, mover);
+        if (body != in.body.get()) in.body = body;
+        if (mover != in.mover.get()) in.mover = mover;
+    }
     syncShape(c);
-    if (in.eligibleMain != canBeMain(c, in)) structureDirty_ = true;
+    noteEligibility(c);
     const int layer = c.gameObject().layer();
     if (in.mainOf) {
         in.role = detail::Role::Main;
@@ -240,18 +366,37 @@ void PhysicsWorld::removeFromBullet(Collider& c) {
     }
 }
 
+void PhysicsWorld::sendSettings(RigidBody& b, btCollisionShape* shape) {
+    detail::BodyInternals& in = b.internals();
+    btRigidBody& rb = *in.rb;
+    const bool kinematic = in.kinematic;
+    Collider* main = in.main;
+    rb.setGravity(b.useGravity && !kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+    rb.setDamping(clamp01(b.drag), clamp01(b.angularDrag));
+    rb.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+    if (main) {
+        rb.setFriction(main->friction);
+        rb.setRestitution(main->bounciness);
+    }
+    if (b.continuousCollision && shape != &in.empty) {
+        btVector3 centre;
+        btScalar radius;
+        shape->getBoundingSphere(centre, radius);
+        rb.setCcdMotionThreshold(radius * 0.5f);
+        rb.setCcdSweptSphereRadius(radius * 0.4f);
+    } else {
+        rb.setCcdMotionThreshold(0.0f);
+    }
+}
+
 void PhysicsWorld::syncBody(RigidBody& b, bool full) {
     detail::BodyInternals& in = b.internals();
     if (!full && in.inBullet && b.transform().version() == in.placedVersion &&
         (!in.main || in.main->internals_->bodyShape() == in.shapeInUse))
         return;
     btRigidBody& rb = *in.rb;
-    float mass = b.mass;
-    if (!std::isfinite(mass) || mass <= 0.0f) {
-        Log::errorOnce("body-mass/" + b.describeField("mass"),
-                       b.describeField("mass") + " is " + std::to_string(b.mass) + "; 0.0001 is used");
-        mass = 1e-4f;
-    }
+    const bool badMass = !std::isfinite(b.mass) || b.mass <= 0.0f;
+    const float mass = badMass ? 1e-4f : b.mass;
     const bool kinematic = b.isKinematic;
     Collider* main = in.main;
     btCollisionShape* shape = main && main->internals_->shape ? main->internals_->bodyShape() : &in.empty;
@@ -260,6 +405,9 @@ void PhysicsWorld::syncBody(RigidBody& b, bool full) {
         !in.inBullet || shape != in.shapeInUse || kinematic != in.kinematic || layer != in.layer;
     if (readd) removeFromBullet(b);
     if (readd || mass != in.mass) {
+        if (badMass)
+            Log::errorOnce("body-mass/" + b.describeField("mass"),
+                           b.describeField("mass") + " is " + std::to_string(b.mass) + "; 0.0001 is used");
         rb.setCollisionShape(shape);
         in.shapeInUse = shape;
         if (kinematic) {
@@ -278,22 +426,8 @@ void PhysicsWorld::syncBody(RigidBody& b, bool full) {
         in.kinematic = kinematic;
     }
     rb.setUserPointer(main);
-    rb.setGravity(b.useGravity && !kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
-    rb.setDamping(clamp01(b.drag), clamp01(b.angularDrag));
-    rb.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
-    if (main) {
-        rb.setFriction(main->friction);
-        rb.setRestitution(main->bounciness);
-    }
-    if (b.continuousCollision && shape != &in.empty) {
-        btVector3 centre;
-        btScalar radius;
-        shape->getBoundingSphere(centre, radius);
-        rb.setCcdMotionThreshold(radius * 0.5f);
-        rb.setCcdSweptSphereRadius(radius * 0.4f);
-    } else {
-        rb.setCcdMotionThreshold(0.0f);
-    }
+    // Queries between steps need only the pose; settings are passed on at every step.
+    if (readd || full) sendSettings(b, shape);
     Transform& t = b.transform();
     if (readd || t.version() != in.placedVersion) {
         const btTransform pose = toBt(t.position(), t.rotation());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/engine/errors.h"
 #include "platform/engine/log.h"
 #include "platform/physics/physics_internal.h"
 
@@ -69,7 +70,6 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (before == layerMatrix_[a]) return;
     // Bullet keeps the pairs it has found; let it find them again under the new rules.
     for (Collider* c : colliders_) c->internals_->layer = -1;
-    structureDirty_ = true;
 }
 
 bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
@@ -122,7 +122,7 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
         la.erase(std::remove(la.begin(), la.end(), idb), la.end());
         lb.erase(std::remove(lb.begin(), lb.end(), ida), lb.end());
         a.internals_->layer = -1;  // makes Bullet look for its pairs again
-        structureDirty_ = true;
+        markPending(a);
     }
 }
 
@@ -158,16 +158,29 @@ void PhysicsWorld::unregisterCollider(Collider& c) {
     if (c.internals_->inWorld) colliderLeft(c);
 }
 
+namespace {
+
+auto byColliderId() {
+    return [](const Collider* x, uint32_t id) { return x->physicsId() < id; };
+}
+
+}  // namespace
+
 void PhysicsWorld::colliderEntered(Collider& c) {
     detail::ColliderInternals& in = *c.internals_;
     if (in.inWorld) return;
     in.inWorld = true;
-    auto at = std::lower_bound(colliders_.begin(), colliders_.end(), in.id,
-                               [](const Collider* x, uint32_t id) { return x->internals_->id < id; });
+    auto at = std::lower_bound(colliders_.begin(), colliders_.end(), in.id, byColliderId());
     watches_.insert(watches_.begin() + (at - colliders_.begin()), Watch{&c.transform(), &in.placedVersion});
     colliders_.insert(at, &c);
     in.placedOnce = false;
-    structureDirty_ = true;
+    in.eligibleMain = false;
+    markPending(c);
+    if (c.shape() == Collider::Shape::Mover) {
+        // What lies on and below it moves with it from now on.
+        addHolder(c.gameObject());
+        markColliders(c.gameObject());
+    }
 }
 
 void PhysicsWorld::colliderLeft(Collider& c) {
@@ -186,13 +199,20 @@ void PhysicsWorld::colliderLeft(Collider& c) {
         b->internals().main = nullptr;
         in.mainOf = nullptr;
         in.role = detail::Role::None;
+        markPending(*b);
     }
     removeFromBullet(c);
+    unmarkPending(c);
     in.inWorld = false;
-    const auto at = std::find(colliders_.begin(), colliders_.end(), &c);
+    const auto at = std::lower_bound(colliders_.begin(), colliders_.end(), in.id, byColliderId());
+    KW_ASSERT(at != colliders_.end() && *at == &c,
+              "a collider in the physics world is missing from its list");
     watches_.erase(watches_.begin() + (at - colliders_.begin()));
     colliders_.erase(at);
-    structureDirty_ = true;
+    if (c.shape() == Collider::Shape::Mover) {
+        removeHolder(c.gameObject());
+        markColliders(c.gameObject());
+    }
     if (wasPlaced) wakeBodiesNear(where);
     endTriggerPairsOf(c);
 }
@@ -213,7 +233,10 @@ void PhysicsWorld::bodyEntered(RigidBody& b) {
                                [](RigidBody* x, uint32_t id) { return x->internals().id < id; });
     bodies_.insert(at, &b);
     in.placedVersion = ~uint64_t(0);
-    structureDirty_ = true;
+    markPending(b);
+    // The colliders on its object and below it move with it from now on.
+    addHolder(b.gameObject());
+    markColliders(b.gameObject());
 }
 
 void PhysicsWorld::bodyLeft(RigidBody& b) {
@@ -225,9 +248,14 @@ void PhysicsWorld::bodyLeft(RigidBody& b) {
         m->internals_->role = detail::Role::None;
         in.main = nullptr;
     }
+    unmarkPending(b);
     in.inWorld = false;
-    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
-    structureDirty_ = true;
+    const auto at = std::lower_bound(bodies_.begin(), bodies_.end(), in.id,
+                                     [](RigidBody* x, uint32_t id) { return x->internals().id < id; });
+    KW_ASSERT(at != bodies_.end() && *at == &b, "a body in the physics world is missing from its list");
+    bodies_.erase(at);
+    removeHolder(b.gameObject());
+    markColliders(b.gameObject());  // its shape among them: placed on their own or with another body now
 }
 
 // ---------------------------------------------------------------- stepping
@@ -254,9 +282,12 @@ void PhysicsWorld::rebuild() {
     for (Collider* c : colliders_) {
         c->internals_->layer = -1;
         c->internals_->placedOnce = false;
+        markPending(*c);
     }
-    for (RigidBody* b : bodies_) b->internals().mass = -1.0f;
-    structureDirty_ = true;
+    for (RigidBody* b : bodies_) {
+        b->internals().mass = -1.0f;
+        markPending(*b);
+    }
     syncAll();
 }
 
@@ -279,6 +310,8 @@ void PhysicsWorld::writeBack() {
         Transform& tr = b->transform();
         tr.setPositionAndRotation(toKw(t.getOrigin()), toKw(t.getRotation()));
         in.placedVersion = tr.version();
+        // Its shape is where Bullet put it, and a pose written back changes no size: nothing to look at.
+        if (in.main) in.main->internals_->placedVersion = in.placedVersion;
     }
 }
 

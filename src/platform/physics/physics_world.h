@@ -120,6 +120,10 @@ class PhysicsWorld : public WorldSystem {
     int64_t stepCount() const { return steps_; }
     /// Colliders taking part now, in registration order.
     const std::vector<Collider*>& colliders() const { return colliders_; }
+    /// How many times a collider has been worked on to keep Bullet in line with the scene (its body or
+    /// character looked up again, or its shape, part and pose checked), since the world began. Switching
+    /// one object on or off should cost a few of these, not one per collider of the level.
+    uint64_t colliderSyncs() const { return colliderSyncs_; }
     /// The Bullet world underneath, for benchmarks that compare against bare Bullet casts in the same
     /// scene (call syncTransforms() first). Game code uses the queries above. Replaced on scene loads.
     btDiscreteDynamicsWorld& bulletWorld();
@@ -149,14 +153,30 @@ class PhysicsWorld : public WorldSystem {
 
     // Keeping Bullet in line with the scene (physics_sync.cpp).
     void syncIfNeeded();
-    /// `full` also looks for changed collider fields and body settings (every step); without it only
-    /// moved transforms, layers and trigger flags are taken in (before queries).
-    void syncAll(bool full = true);
-    void resolveAttachments();
+    /// Everything: pending changes, moved transforms, changed collider fields and body settings (every
+    /// step). Queries use syncIfNeeded, which looks only at what changed.
+    void syncAll();
+    /// Works out who belongs to whom for the colliders and bodies marked since the last sync, and passes
+    /// them on to Bullet.
+    void settle();
+    void markPending(Collider& c);
+    void markPending(RigidBody& b);
+    void unmarkPending(Collider& c);
+    void unmarkPending(RigidBody& b);
+    /// Marks every collider on `object` and below it: their body or character may have changed.
+    void markColliders(GameObject& object);
+    void findOwners(const Collider& c, RigidBody*& body, CharacterMover*& mover) const;
+    void resolveOwners(Collider& c);
+    void chooseMainCollider(RigidBody& b);
+    void noteEligibility(Collider& c);
+    void addHolder(const GameObject& o);
+    void removeHolder(const GameObject& o);
+    bool holds(const GameObject& o) const;
     bool syncShape(Collider& c);
     void placeCollider(Collider& c);
     void syncCollider(Collider& c, bool full);
     void syncBody(RigidBody& b, bool full);
+    void sendSettings(RigidBody& b, btCollisionShape* shape);
     void addToBullet(Collider& c, detail::Role role);
     void removeFromBullet(Collider& c);
     void removeFromBullet(RigidBody& b);
@@ -194,8 +214,17 @@ class PhysicsWorld : public WorldSystem {
     std::vector<RigidBody*> bodies_;  ///< in the world, by registration order
     uint32_t nextColliderId_ = 1;
     uint32_t nextBodyId_ = 1;
-    bool structureDirty_ = true;
+    /// Colliders whose body or character must be worked out again, and bodies whose shape must be
+    /// chosen again, since the last sync. Each is listed once (its `pendingAt`).
+    std::vector<Collider*> pendingColliders_;
+    std::vector<RigidBody*> pendingBodies_;
+    std::vector<Collider*> workColliders_;  ///< scratch of settle(), keeps its memory
+    std::vector<RigidBody*> workBodies_;
+    /// The objects carrying a body or a character mover that takes part, once per such component,
+    /// sorted by address: the look up the parents of a collider asks only these.
+    std::vector<const GameObject*> holders_;
     uint64_t seenTransformChanges_ = ~uint64_t(0);
+    uint64_t colliderSyncs_ = 0;
     int64_t steps_ = 0;
 
     std::vector<TriggerPair> triggerPairs_;  ///< overlapping now, sorted by ids
