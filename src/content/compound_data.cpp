@@ -172,6 +172,7 @@ std::vector<WeaponData> loadWeaponData(const std::filesystem::path& file) {
         w.shotSpread = f["spread"].number(w.shotSpread);
         w.kickUp = f["kickUp"].number(w.kickUp);
         w.kickSide = f["kickSide"].number(w.kickSide);
+        w.kickRoll = f["kickRoll"].number(w.kickRoll);
         w.readyTime = f["readyTime"].number(w.readyTime);
         w.zoomFOV = f["zoomFov"].number(w.zoomFOV);
         w.pistolHandling = f["pistolHandling"].flag(w.pistolHandling);

@@ -91,7 +91,8 @@ struct WeaponData {
     float reloadTime = 1.6f;
     float range = 150.0f;
     float shotSpread = 0.01f;
-    float kickUp = 5.0f, kickSide = 1.5f;
+    float kickUp = 1.5f, kickSide = 0.7f;
+    float kickRoll = 3.0f;  ///< degrees the model rolls with a shot
     float readyTime = 0.5f;
     float zoomFOV = 50.0f;
     bool pistolHandling = false;

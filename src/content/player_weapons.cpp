@@ -322,6 +322,7 @@ std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
         weapon.shotSpread = w.shotSpread;
         weapon.kickUp = w.kickUp;
         weapon.kickSide = w.kickSide;
+        weapon.kickRoll = w.kickRoll;
         weapon.readyTime = w.readyTime;
         weapon.zoomFOV = w.zoomFOV;
         weapon.PistolSprintAnim = w.pistolHandling;
@@ -334,7 +335,7 @@ std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
         weapon.unzoomXPosition = weapon.unzoomYPosition = weapon.unzoomZPosition = 0.0f;
         weapon.zoomXPosition = -spec.hip.x;
         weapon.zoomYPosition = -(spec.hip.y + spec.sightHeight);
-        weapon.zoomZPosition = -0.06f;
+        weapon.zoomZPosition = 0.04f;
 
         const uint32_t seed = uint32_t(w.slot) * 7919u + 13u;
         const float thump = w.projectileCount > 1 ? 70.0f : w.model == "pistol" ? 140.0f : 95.0f;
