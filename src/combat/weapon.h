@@ -103,6 +103,7 @@ class WeaponBehavior : public WeaponFields {
     void drawStep();
     void releaseStep();
     void offhandStrike();
+    void startOffhandStrike(float now);
     void fireRequests();
     bool isGrenadeSlot() const;
 

@@ -348,12 +348,16 @@ void WeaponBehavior::releaseStep() {
 
 void WeaponBehavior::offhandStrike() {
     const float t = now();
-    // A strike ends on time whatever happens meanwhile, or fire would stay blocked behind it.
+    startOffhandStrike(t);
+    // A strike ends on time whatever happens meanwhile, or fire would stay blocked behind it. It ends
+    // after the start test, so the frame a strike ends in never starts the next one.
     if (meleeActive && t > lastMeleeTime + meleeAttackTime) {
         meleeActive = false;
         if (shellByShell()) meleeBlendState = false;
     }
+}
 
+void WeaponBehavior::startOffhandStrike(float t) {
     if (!offhandMeleeAttack) return;
     PlayerMotion& m = *motion;
     InputState& in = *input;
