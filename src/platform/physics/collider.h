@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -76,13 +77,26 @@ class Collider : public Component {
     void onDestroy() override;
 
     /// The shape's parameters packed for change detection (internal to the physics world).
+    /// Every collider is checked at every step, so these stay small enough to be inlined. The count is
+    /// a type the words cannot alias, so filling the key need not read it back after every word.
     struct ShapeKey {
         std::array<uint32_t, 16> words{};
-        int count = 0;
-        void add(float v);
-        void add(const Vec3& v);
+        int16_t count = 0;
+        void add(float v) {
+            if (count < int(words.size())) words[size_t(count++)] = std::bit_cast<uint32_t>(v);
+        }
+        void add(const Vec3& v) {
+            add(v.x);
+            add(v.y);
+            add(v.z);
+        }
         void add(const void* p);
-        bool operator==(const ShapeKey& other) const;
+        bool operator==(const ShapeKey& other) const {
+            if (count != other.count) return false;
+            for (int i = 0; i < count; ++i)
+                if (words[size_t(i)] != other.words[size_t(i)]) return false;
+            return true;
+        }
     };
 
   protected:

@@ -22,23 +22,12 @@ bool Bounds::intersects(const Bounds& o) const {
 
 // ---------------------------------------------------------------- shape keys
 
-void Collider::ShapeKey::add(float v) {
-    if (count < int(words.size())) words[size_t(count++)] = std::bit_cast<uint32_t>(v);
-}
-void Collider::ShapeKey::add(const Vec3& v) {
-    add(v.x);
-    add(v.y);
-    add(v.z);
-}
 void Collider::ShapeKey::add(const void* p) {
     const auto bits = uint64_t(reinterpret_cast<uintptr_t>(p));
     if (count + 1 < int(words.size())) {
         words[size_t(count++)] = uint32_t(bits);
         words[size_t(count++)] = uint32_t(bits >> 32);
     }
-}
-bool Collider::ShapeKey::operator==(const ShapeKey& o) const {
-    return count == o.count && std::equal(words.begin(), words.begin() + count, o.words.begin());
 }
 
 // ---------------------------------------------------------------- collider

@@ -46,27 +46,31 @@ enum class Role : uint8_t {
 };
 
 struct ColliderInternals {
-    PhysicsWorld* physics = nullptr;
-    uint32_t id = 0;
-    btCollisionObject object;                      ///< used unless the collider is a body's main shape
-    std::unique_ptr<btCollisionShape> shape;       ///< scaled; centred on the collider's centre
-    std::unique_ptr<btCompoundShape> offsetShape;  ///< `shape` moved by the centre, for a body's use
-    Collider::ShapeKey key;
-    bool shapeBuilt = false;
-    Vec3 scale{1.0f};   ///< absolute world scale the shape was built for
-    Vec3 offset{0.0f};  ///< scaled centre, in the object's axes
+    // Read for every collider at every step, so kept together ahead of the large Bullet object.
     uint64_t placedVersion = ~uint64_t(0);
+    Collider::ShapeKey key;
+    std::unique_ptr<btCollisionShape> shape;  ///< scaled; centred on the collider's centre
+    RigidBody* mainOf = nullptr;              ///< the body whose shape it is
+    Ref<RigidBody> body;                      ///< the body it moves with
+    Ref<CharacterMover> mover;                ///< the mover it moves with
+    uint32_t id = 0;
     int layer = -1;             ///< the layer Bullet knows it by
+    float friction = -1.0f;     ///< what Bullet was told
+    float bounciness = -1.0f;   ///< what Bullet was told
     bool trigger = false;       ///< the trigger flag Bullet knows
     bool eligibleMain = false;  ///< could be a body's shape, when its body last chose
-    int32_t pendingAt = -1;     ///< its place in PhysicsWorld::pendingColliders_, if listed
+    bool shapeBuilt = false;
     Role role = Role::None;
     bool inWorld = false;  ///< enabled on an active object
     bool placedOnce = false;
-    Ref<RigidBody> body;            ///< the body it moves with
-    Ref<CharacterMover> mover;      ///< the mover it moves with
-    RigidBody* mainOf = nullptr;    ///< the body whose shape it is
-    std::vector<uint32_t> ignored;  ///< ids of colliders it does not touch
+    int32_t pendingAt = -1;  ///< its place in PhysicsWorld::pendingColliders_, if listed
+
+    PhysicsWorld* physics = nullptr;
+    btCollisionObject object;                      ///< used unless the collider is a body's main shape
+    std::unique_ptr<btCompoundShape> offsetShape;  ///< `shape` moved by the centre, for a body's use
+    Vec3 scale{1.0f};                              ///< absolute world scale the shape was built for
+    Vec3 offset{0.0f};                             ///< scaled centre, in the object's axes
+    std::vector<uint32_t> ignored;                 ///< ids of colliders it does not touch
 
     /// The Bullet object standing for the collider now.
     btCollisionObject* current() const;

@@ -316,8 +316,8 @@ void PhysicsWorld::syncCollider(Collider& c, bool full) {
         want = (in.body || in.mover || c.shape() == Collider::Shape::Mover) ? detail::Role::Follower
                                                                             : detail::Role::Static;
     const bool trigger = detail::actsAsTrigger(c);
-    in.object.setFriction(c.friction);
-    in.object.setRestitution(c.bounciness);
+    if (in.friction != c.friction) in.object.setFriction(in.friction = c.friction);
+    if (in.bounciness != c.bounciness) in.object.setRestitution(in.bounciness = c.bounciness);
     if (in.role != want || in.layer != layer || in.trigger != trigger) {
         removeFromBullet(c);
         in.layer = layer;
@@ -437,6 +437,8 @@ void PhysicsWorld::syncBody(RigidBody& b, bool full) {
         if (readd || !kinematic) rb.setInterpolationWorldTransform(pose);
         if (!kinematic) rb.activate(true);
         in.placedVersion = t.version();
+        // Queries before the next step find it by its box: it goes where the body went.
+        if (!readd) bullet_->world.updateSingleAabb(&rb);
     }
     if (readd) {
         bullet_->world.addRigidBody(&rb);

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "platform/engine/errors.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/physics/physics_internal.h"
 
@@ -211,7 +212,7 @@ void PhysicsWorld::colliderLeft(Collider& c) {
     colliders_.erase(at);
     if (c.shape() == Collider::Shape::Mover) {
         removeHolder(c.gameObject());
-        markColliders(c.gameObject());
+        if (c.gameObject().activeInHierarchy()) markColliders(c.gameObject());
     }
     if (wasPlaced) wakeBodiesNear(where);
     endTriggerPairsOf(c);
@@ -255,7 +256,9 @@ void PhysicsWorld::bodyLeft(RigidBody& b) {
     KW_ASSERT(at != bodies_.end() && *at == &b, "a body in the physics world is missing from its list");
     bodies_.erase(at);
     removeHolder(b.gameObject());
-    markColliders(b.gameObject());  // its shape among them: placed on their own or with another body now
+    // Its colliders (its shape among them) are placed on their own or with another body now, unless
+    // they are leaving with their object.
+    if (b.gameObject().activeInHierarchy()) markColliders(b.gameObject());
 }
 
 // ---------------------------------------------------------------- stepping

@@ -199,6 +199,27 @@ TEST(Queries, SeeTransformsMovedSinceTheLastStepAndSwitchedOffColliders) {
     EXPECT_TRUE(p.raycast(Vec3(0), axes::forward, hit, 20.0f));
 }
 
+TEST(Queries, SeeBodiesMovedByTheirTransformSinceTheLastStep) {
+    for (const bool kinematic : {false, true}) {
+        test::TestWorld world;
+        BoxCollider& box = makeBox(world, "Crate", Vec3(0, 0, 5), Vec3(1, 1, 1));
+        RigidBody& body = box.gameObject().addComponent<RigidBody>();
+        body.useGravity = false;
+        body.isKinematic = kinematic;
+        PhysicsWorld& p = physics(world);
+        world.step(1, 0.02f);
+        RaycastHit hit;
+        // Put aside, off the line it stood on: found where it is, not where it was.
+        box.transform().setPosition(Vec3(3, 0, 5));
+        EXPECT_FALSE(p.raycast(Vec3(0), axes::forward, hit, 20.0f)) << kinematic;
+        ASSERT_TRUE(p.raycast(Vec3(3, 0, 0), axes::forward, hit, 20.0f)) << kinematic;
+        EXPECT_EQ(hit.collider.get(), &box);
+        EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+        std::vector<Collider*> near;
+        EXPECT_EQ(p.overlapSphere(Vec3(3, 0, 3), 1.6f, near), 1) << kinematic;
+    }
+}
+
 TEST(RaycastHit, OutlivesTheStruckColliderSafely) {
     test::TestWorld world;
     BoxCollider& box = makeBox(world, "Box", Vec3(0, 0, 5), Vec3(1, 1, 1), 7);
