@@ -108,9 +108,7 @@ void WeaponBehavior::Fire() {
     startRoutine(kFireRoutine, FireOneShot());
     stopRoutine(kReloadRoutine);
     sight->reloading = false;
-    AudioSource& other = *otherfx;
-    other.stop();
-    other.clip = nullptr;
+    otherfx->clearClip();
 
     if (!isMelee() && !offhand) {
         ++bulletsJustFired;

@@ -136,9 +136,7 @@ void WeaponBehavior::interruptOrAutoReload() {
             }
             sprintReloadState = true;
         } else {
-            AudioSource& other = *otherfx;
-            other.stop();
-            other.clip = nullptr;
+            otherfx->clearClip();
             if (!shellByShell()) setTrigger(WeaponAnimatorComponent, "Reload");
         }
         return;
@@ -376,9 +374,7 @@ void WeaponBehavior::startOffhandStrike(float t) {
     meleeBlendState = true;
     stopRoutine(kReloadRoutine);
     sight->reloading = false;
-    AudioSource& other = *otherfx;
-    other.stop();
-    other.clip = nullptr;
+    otherfx->clearClip();
     Fire();
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_source.h"
 #include "platform/kit/input_state.h"
 #include "platform/kit/player_motion.h"
 #include "platform/kit/player_status.h"
 #include "platform/kit/sight_aim.h"
+#include "platform/kit/weapon_inventory.h"
 #include "weapon_rig.h"
 
 namespace kw::test {
@@ -97,6 +99,30 @@ TEST(WeaponReload, AShellByShellReloadCanBeFiredThroughAndForgetsItsProgress) {
     EXPECT_FALSE(rig.kit.sight->reloading);
     EXPECT_EQ(rig.weapon->bulletsReloaded, 0);
     EXPECT_EQ(rig.weapon->reloadStartTime, -16.0f);
+}
+
+TEST(WeaponReload, AShotThroughAReloadEndsItsSoundButLetsTheReadySoundRingOut) {
+    WeaponRig rig([](WeaponRig& r) {
+        r.weapon->readySnd = synth::tone("long ready", 500.0f, 5.0f);
+        r.weapon->reloadSnd = synth::tone("long reload", 300.0f, 5.0f);
+        r.weapon->bulletsToReload = 1;
+        r.weapon->bulletsPerClip = 12;
+        r.weapon->bulletsLeft = 6;
+        // Not a whole number of frames: the frame past it comes before the next shell goes in.
+        r.weapon->reloadTime = 0.31f;
+    });
+    AudioSource& other = rig.source(1);
+    rig.kit.inventory->switchTime = 0.0f;
+    rig.kit.inventory->startSelectWeapon(0);
+    rig.stepSeconds(0.7f);
+    // The first shell goes in at once; the shot comes a reload time later, before the second.
+    rig.press(&InputState::reloadPressed);
+    ASSERT_TRUE(other.isPlaying()) << "the shell's sound";
+    ASSERT_EQ(other.oneShotsPlaying(), 1) << "the ready sound";
+    ASSERT_FALSE(rig.holdFire(0.4f).empty()) << "fired through the reload";
+    EXPECT_EQ(rig.weapon->bulletsReloaded, 0) << "the shot ended the reload";
+    EXPECT_FALSE(other.isPlaying()) << "the reload is over, and so is its sound";
+    EXPECT_EQ(other.oneShotsPlaying(), 1) << "the ready sound plays to its end";
 }
 
 TEST(WeaponReload, ASprintPastHalfWayCompletesTheMagazineAndBeforeHalfWayKeepsTheBullets) {

@@ -96,6 +96,12 @@ void AudioSource::stop() {
     for (VoiceId& v : oneShots_) m->stopVoice(v);
 }
 
+void AudioSource::clearClip() {
+    clip = nullptr;
+    paused_ = false;
+    if (AudioMixer* m = world().findSystem<AudioMixer>()) m->stopVoice(main_);
+}
+
 void AudioSource::pause() {
     paused_ = true;
 }

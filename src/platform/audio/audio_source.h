@@ -17,7 +17,8 @@ class AudioMixer;
 ///
 /// A source has one main voice (`play` and its delayed and scheduled forms; each replaces the last) and
 /// any number of one-shots on top, which do not cut each other off. `isPlaying` is about the main voice:
-/// true from the call (also while a delayed or scheduled start waits) until its clip ends or `stop`.
+/// true from the call (also while a delayed or scheduled start waits) until its clip ends, `stop` or
+/// `clearClip`.
 /// Switching the object off or destroying the source stops everything it plays.
 ///
 /// Every source plays through a group (effects unless it says otherwise), which the mixer can mute or
@@ -47,6 +48,9 @@ class AudioSource : public Component {
     void playOneShot(const AudioClipPtr& oneShotClip, float volumeScale = 1.0f);
     /// Stops the main voice and every one-shot.
     void stop();
+    /// Ends the clip playing through the source itself and forgets it (`clip` becomes empty), as taking
+    /// the record off the player would; one-shots played on top ring out.
+    void clearClip();
     void pause();  ///< holds the main voice where it is
     void unPause();
     bool isPaused() const { return paused_; }

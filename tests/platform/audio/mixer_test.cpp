@@ -168,6 +168,31 @@ TEST_F(MixerTest, OneShotsLayerWithTheirVolumeScaleAndDoNotCountAsPlaying) {
     EXPECT_EQ(s.oneShotsPlaying(), 0);
 }
 
+TEST_F(MixerTest, ClearingTheClipEndsOnlyTheMainVoice) {
+    // A clip that is sounding and one that waits for its scheduled start both end; the one-shots on top
+    // ring out.
+    for (bool started : {true, false}) {
+        SCOPED_TRACE(started ? "sounding" : "scheduled");
+        AudioSource& s = source();
+        s.clip = level(48000, 0.25f);
+        if (started)
+            s.play();
+        else
+            s.playScheduled(mixer.dspTime() + 0.01);
+        s.playOneShot(level(48000, 0.5f), 1.0f);
+        s.clearClip();
+        EXPECT_FALSE(s.isPlaying());
+        EXPECT_EQ(s.clip, nullptr);
+        EXPECT_EQ(s.oneShotsPlaying(), 1);
+        mixer.nullDevice()->captured.clear();
+        world.step(1, 1.0f / 60);
+        EXPECT_FLOAT_EQ(left(0), 0.5f);
+        EXPECT_FLOAT_EQ(left(700), 0.5f);  // past the scheduled start: it never comes
+        s.stop();
+        world.step(1, 1.0f / 60);
+    }
+}
+
 TEST_F(MixerTest, PitchAndClipRateSetTheStride) {
     struct Case {
         float pitch;
