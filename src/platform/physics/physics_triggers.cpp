@@ -53,8 +53,16 @@ void PhysicsWorld::collectTriggerPairs() {
         }
     }
     triggerPairs_.swap(scratchPairs_);
-    std::stable_sort(triggerEvents_.begin(), triggerEvents_.end(),
-                     [](const TriggerEvent& x, const TriggerEvent& y) { return x.kind < y.kind; });
+    // Exits first, then enters, then stays, each kind in pair order. Sorted by counting into a list that
+    // keeps its memory: a stable sort would take a buffer from the heap at every step.
+    size_t start[3] = {0, 0, 0};
+    for (const TriggerEvent& e : triggerEvents_)
+        if (e.kind < kStay) ++start[e.kind + 1];
+    start[2] += start[1];
+    scratchEvents_.resize(triggerEvents_.size());
+    for (TriggerEvent& e : triggerEvents_) scratchEvents_[start[e.kind]++] = std::move(e);
+    triggerEvents_.swap(scratchEvents_);
+    scratchEvents_.clear();
 }
 
 void PhysicsWorld::deliverTriggerEvents() {
@@ -92,22 +100,33 @@ PhysicsWorld::TriggerPair* PhysicsWorld::findTriggerPair(const Collider& a, cons
 void PhysicsWorld::endTriggerPairsOf(Collider& c) {
     struct Ended {
         Ref<Collider> other;
-        bool otherTold, selfTold;
+        bool otherTold = false, selfTold = false;
     };
-    std::vector<Ended> ended;
+    // A pooled casing or arrow leaving from inside a zone or two ends its overlaps without touching the
+    // heap; the handlers told below may switch off more colliders, so the list is this call's own.
+    constexpr size_t kInline = 8;
+    Ended inlineEnds[kInline];
+    std::vector<Ended> moreEnds;
+    size_t count = 0;
     for (size_t i = 0; i < triggerPairs_.size();) {
         const TriggerPair& p = triggerPairs_[i];
         if (p.a == &c || p.b == &c) {
             const bool selfIsA = p.a == &c;
             const bool aTold = p.told & 1, bTold = p.told & 2;
-            ended.push_back({selfIsA ? p.b : p.a, selfIsA ? bTold : aTold, selfIsA ? aTold : bTold});
+            Ended e{selfIsA ? p.b : p.a, selfIsA ? bTold : aTold, selfIsA ? aTold : bTold};
+            if (count < kInline)
+                inlineEnds[count] = std::move(e);
+            else
+                moreEnds.push_back(std::move(e));
+            ++count;
             triggerPairs_.erase(triggerPairs_.begin() + long(i));
         } else {
             ++i;
         }
     }
     // Only those who heard of an overlap hear of its end.
-    for (const Ended& e : ended) {
+    for (size_t i = 0; i < count; ++i) {
+        const Ended& e = i < kInline ? inlineEnds[i] : moreEnds[i - kInline];
         if (!c.alive()) break;
         if (Collider* o = e.other.get()) {
             if (e.otherTold) deliver(*o, c, kExit);

@@ -69,8 +69,10 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
         layerMatrix_[b] |= 1u << a;
     }
     if (before == layerMatrix_[a]) return;
-    // Bullet keeps the pairs it has found; let it find them again under the new rules.
+    // Bullet keeps the pairs it has found, and looks for new ones only when something is added or
+    // moves: everything goes in again at the next step, bodies too, to be paired under the new rules.
     for (Collider* c : colliders_) c->internals_->layer = -1;
+    for (RigidBody* b : bodies_) b->internals().layer = -1;
 }
 
 bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
@@ -122,8 +124,14 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     } else {
         la.erase(std::remove(la.begin(), la.end(), idb), la.end());
         lb.erase(std::remove(lb.begin(), lb.end(), ida), lb.end());
-        a.internals_->layer = -1;  // makes Bullet look for its pairs again
+        // Bullet looks for the pair again only if one of them goes in again: a body's shape goes in with
+        // its body.
+        a.internals_->layer = -1;
         markPending(a);
+        if (RigidBody* body = a.internals_->mainOf) {
+            body->internals().layer = -1;
+            markPending(*body);
+        }
     }
 }
 

@@ -230,6 +230,7 @@ class PhysicsWorld : public WorldSystem {
     std::vector<TriggerPair> triggerPairs_;  ///< overlapping now, sorted by ids
     std::vector<TriggerPair> scratchPairs_;
     std::vector<TriggerEvent> triggerEvents_;
+    std::vector<TriggerEvent> scratchEvents_;
 };
 
 }  // namespace kw

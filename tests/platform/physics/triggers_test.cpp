@@ -196,6 +196,23 @@ TEST(IgnoreCollision, LetsABodyPassThroughAndCanBeLifted) {
     EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.03f);
 }
 
+TEST(IgnoreCollision, LiftedBetweenOverlappingBodiesPushesThemApart) {
+    test::TestWorld world;
+    BoxCollider& slab = makeBox(world, "Slab", Vec3(0, 0.5f, 0), Vec3(4, 1, 4));
+    slab.gameObject().addComponent<RigidBody>().isKinematic = true;
+    BoxCollider& crate = makeBox(world, "Crate", Vec3(0, 1, 0), Vec3(1, 1, 1));
+    RigidBody& body = crate.gameObject().addComponent<RigidBody>();
+    body.useGravity = false;
+    PhysicsWorld& p = physics(world);
+    p.ignoreCollision(slab, crate);
+    world.step(20, kStep);
+    EXPECT_FLOAT_EQ(crate.transform().position().y, 1.0f);  // half inside, untouched
+    // Nothing moves, so nothing but the lifted ignore can bring them together.
+    p.ignoreCollision(crate, slab, false);
+    world.step(20, kStep);
+    EXPECT_GT(crate.transform().position().y, 1.4f);
+}
+
 TEST(LayerMatrix, DecidesWhichLayersTouch) {
     test::TestWorld world;
     PhysicsWorld& p = physics(world);
@@ -216,6 +233,19 @@ TEST(LayerMatrix, DecidesWhichLayersTouch) {
     EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.03f);
     p.ignoreLayerCollision(40, 1);
     EXPECT_TRUE(Log::contains("layers are 0 to 31"));
+}
+
+TEST(LayerMatrix, BodiesAlreadyTouchingPartWhenTheirLayersStopColliding) {
+    test::TestWorld world;
+    BoxCollider& stand = makeBox(world, "Stand", Vec3(0, 0.5f, 0), Vec3(1, 1, 1), 8);
+    stand.gameObject().addComponent<RigidBody>().isKinematic = true;
+    BoxCollider& crate = makeBox(world, "Crate", Vec3(0, 1.5f, 0), Vec3(1, 1, 1), 9);
+    crate.gameObject().addComponent<RigidBody>();
+    world.step(100, kStep);
+    ASSERT_NEAR(crate.transform().position().y, 1.5f, 0.05f);  // resting on the stand
+    physics(world).ignoreLayerCollision(8, 9);
+    world.step(50, kStep);
+    EXPECT_LT(crate.transform().position().y, 0.0f);  // falls through it
 }
 
 }  // namespace
