@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/camera.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/kit/camera_rig.h"
 #include "platform/kit/effect_pool.h"
 #include "platform/kit/input_state.h"
+#include "platform/kit/look_control.h"
 #include "platform/kit/projectiles.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -23,6 +27,7 @@ void addArrowPool(WeaponRig& rig) {
                                 RigidBody& body = o.addComponent<RigidBody>();
                                 body.mass = 0.1f;
                                 body.useGravity = false;
+                                o.addComponent<MeshRenderer>();
                                 o.addComponent<ArrowProjectile>();
                             },
                             4});
@@ -92,6 +97,45 @@ TEST(WeaponDraw, ALongerDrawGivesAStrongerLaunch) {
         speeds[i] = rig.weapon->projBody->velocity().z;
     }
     EXPECT_GT(speeds[1], speeds[0] * 1.5f);
+}
+
+TEST(WeaponDraw, AnArrowLaunchedInsideANearCameraShowsOnlyAfterAMoment) {
+    struct Case {
+        const char* name;
+        float nearClip;
+        bool deadzone, thirdPerson;
+        float hidden;  ///< seconds the arrow stays out of sight
+    };
+    const Case cases[] = {
+        {"near camera", 0.05f, false, false, 0.2f},
+        {"far enough camera", 0.3f, false, false, 0.0f},
+        {"near camera in dead-zone aiming", 0.05f, true, false, 0.0f},
+        {"third person", 0.3f, false, true, 0.2f},
+    };
+    for (const Case& c : cases) {
+        WeaponRig rig(bow());
+        rig.kit.cameraComponent->nearClip = c.nearClip;
+        rig.kit.look->deadzoneAiming = c.deadzone;
+        rig.kit.cameraRig->thirdPerson = c.thirdPerson;
+        rig.holdFire(0.6f);
+        rig.releaseFire();
+        float launched = -1.0f, shown = -1.0f;
+        while (shown < 0.0f && rig.world.time().time() < 10.0f) {
+            rig.step(1);
+            const float t = rig.world.time().time();
+            if (launched < 0.0f && rig.weapon->ammo == 9) {
+                launched = t;
+                EXPECT_FLOAT_EQ(rig.weapon->projectile->getComponent<ArrowProjectile>()->visibleDelay,
+                                c.hidden)
+                    << c.name;
+            }
+            if (launched >= 0.0f && rig.weapon->projectile->getComponent<MeshRenderer>()->enabled())
+                shown = t;
+        }
+        ASSERT_GE(launched, 0.0f) << c.name;
+        ASSERT_GE(shown, 0.0f) << c.name;
+        EXPECT_NEAR(shown - launched, c.hidden, 1.5f * WeaponRig::kDt) << c.name;
+    }
 }
 
 }  // namespace

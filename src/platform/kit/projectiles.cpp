@@ -37,12 +37,14 @@ void ArrowProjectile::InitializeProjectile() {
     launchTime_ = time().time();
     lastPosition_ = transform().position();
     if (RigidBody* b = body.get()) b->isKinematic = false;
-    if (MeshRenderer* r = meshRenderer.get()) r->setEnabled(visibleDelay <= 0.0f);
+    // Hidden until the end of the frame: the weapon sets this flight's delay after this call, and
+    // `lateUpdate` reads it.
+    if (MeshRenderer* r = meshRenderer.get()) r->setEnabled(false);
     cancelInvoke("ReturnToPool");
     invoke("ReturnToPool", lifetime, [this] { EffectPool::release(gameObject()); });
 }
 
-void ArrowProjectile::update() {
+void ArrowProjectile::lateUpdate() {
     if (!initialized_) return;
     if (MeshRenderer* r = meshRenderer.get();
         r && !r->enabled() && time().time() >= launchTime_ + visibleDelay)

@@ -24,8 +24,10 @@ class ArrowProjectile : public Component {
     float speedFactor = 1.0f;     ///< 0..1: draw strength of this flight; pushes what it strikes
     float force = 4.0f;           ///< impulse on a struck body at full draw
     int poolIndex = 0;            ///< the effect pool entry it came from
-    float visibleDelay = 0.0f;    ///< seconds it stays hidden after launch (so it is not seen in the camera)
-    float lifetime = 20.0f;       ///< seconds before it goes back to the pool
+    /// Seconds it stays hidden after launch (so it is not seen inside a near camera). Read from the end
+    /// of the launch frame on, so a value set right after `InitializeProjectile` holds for that flight.
+    float visibleDelay = 0.0f;
+    float lifetime = 20.0f;  ///< seconds before it goes back to the pool
     LayerMask hitMask = LayerMask::defaultRaycast();
     Ref<MeshRenderer> meshRenderer;  ///< hidden for `visibleDelay`; found on the object when left empty
     Ref<RigidBody> body;             ///< found on the object when left empty
@@ -37,7 +39,8 @@ class ArrowProjectile : public Component {
     void awake() override;
     void onEnable() override;
     void fixedUpdate() override;
-    void update() override;
+    /// Shows the mesh once this flight's `visibleDelay` has passed.
+    void lateUpdate() override;
 
   private:
     void strike(const struct RaycastHit& hit, const Vec3& velocity);

@@ -6,6 +6,7 @@
 #include "platform/enemy_ai/enemy_brain.h"
 #include "platform/enemy_ai/enemy_health.h"
 #include "platform/enemy_ai/enemy_hit_box.h"
+#include "platform/graphics/mesh_renderer.h"
 #include "platform/kit/damage.h"
 #include "platform/kit/effect_pool.h"
 #include "platform/kit/npc_body_part.h"
@@ -181,6 +182,24 @@ TEST_F(ProjectilesTest, AnArrowStrikesSticksAndDealsItsDamageWithTheDrawBonus) {
     target.transform().setPosition(Vec3(3.0f, 1.0f, 6.0f));
     world.frame();
     EXPECT_NEAR(object.transform().position().x, 3.0f, 1e-3f);
+}
+
+TEST_F(ProjectilesTest, AnArrowStaysHiddenForTheDelayOfTheFlightItWasGiven) {
+    // The launcher sets the delay after initialising the arrow, as a weapon does. Each flight keeps
+    // its own delay, whatever the arrow's earlier flight had.
+    GameObject& object = spawn(1, Vec3(0.0f, 1.0f, 0.0f));
+    ArrowProjectile& arrow = *object.getComponent<ArrowProjectile>();
+    MeshRenderer& mesh = object.addComponent<MeshRenderer>();
+    arrow.meshRenderer = &mesh;
+    for (float delay : {0.2f, 0.0f, 0.2f}) {
+        SCOPED_TRACE(delay);
+        arrow.InitializeProjectile();
+        arrow.visibleDelay = delay;
+        world.frame();
+        EXPECT_EQ(mesh.enabled(), delay == 0.0f) << "at the end of the launch frame";
+        world.run(delay + 0.04f);
+        EXPECT_TRUE(mesh.enabled());
+    }
 }
 
 }  // namespace
