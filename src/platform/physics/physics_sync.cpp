@@ -1,5 +1,12 @@
 // Keeping the Bullet world in line with the scene: which collider belongs to which body, shapes rebuilt
 // when their parameters change, moved transforms taken in, body settings passed on.
+//
+// The work follows the changes. A collider or body switched on or off, a body's shape given up, a
+// body or character mover coming or going (which touches the colliders on and below its object) lists
+// what it touches, and the next query or step works out only those; a pooled casing costs its own
+// collider and body, whatever the size of the level. Moved colliders are found by their transforms'
+// versions and look up their owners again, so re-parenting is seen wherever in the hierarchy it
+// happens. Only the step looks at every collider and body, because their fields are plain values.
 
 #include <algorithm>
 #include <cmath>
