@@ -67,7 +67,12 @@ void ControlRig::beginFrame() {
         wentDown_[i] = cameUp_[i] = false;
     }
     Vec2 sum(0.0f);
-    for (const Vec2& m : moves_) sum += m;
+    for (size_t s = 0; s < moves_.size(); ++s) {
+        const Vec2 m = moves_[s];
+        sum += m;
+        const float own = glm::length(m);
+        frame_.moves[s] = own > 1.0f ? m / own : m;
+    }
     const float len = glm::length(sum);
     frame_.move = len > 1.0f ? sum / len : sum;
     frame_.look = lookSum_;

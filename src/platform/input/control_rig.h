@@ -33,6 +33,11 @@ class ControlRig : public WorldSystem {
     bool released(Control c) const { return frame_.released[size_t(c)]; }
     /// The movement stick, each axis -1..1: x to the right, y forward.
     Vec2 move() const { return frame_.move; }
+    /// What one source alone puts on the movement stick this frame (clamped to the unit circle): the
+    /// touch controls' own stick is `move(InputSource::Touch)`.
+    Vec2 move(InputSource source) const {
+        return size_t(source) < frame_.moves.size() ? frame_.moves[size_t(source)] : Vec2(0.0f);
+    }
     /// An axis by name: "Joystick Move X" and "Joystick Move Y" are the stick. Another name is logged once
     /// and reads 0.
     float axis(std::string_view name) const;
@@ -92,6 +97,7 @@ class ControlRig : public WorldSystem {
     struct Frame {
         std::array<bool, kControlCount> held{}, pressed{}, released{};
         Vec2 move{0.0f};
+        std::array<Vec2, kInputSourceCount> moves{};  ///< by source
         Vec2 look{0.0f};
         Navigation navigation;
     };

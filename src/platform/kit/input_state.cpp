@@ -45,6 +45,7 @@ void InputState::refresh() {
         const Vec2 move = rig.move();
         moveX = clamp(move.x, -1.0f, 1.0f);
         moveY = clamp(move.y, -1.0f, 1.0f);
+        touchMoveY = clamp(rig.move(InputSource::Touch).y, -1.0f, 1.0f);
         const Vec2 look = rig.look();
         lookX = look.x;
         lookY = look.y;
@@ -57,7 +58,7 @@ void InputState::clear() {
     zoomHeld = zoomPressed = reloadPressed = fireModePressed = dpadUpPressed = false;
     meleePressed = grenadeHeld = grenadePressed = flashlightPressed = false;
     sprintHeld = jumpPressed = jumpHeld = crouchPressed = pronePressed = switchWeaponPressed = false;
-    moveX = moveY = lookX = lookY = 0.0f;
+    moveX = moveY = touchMoveY = lookX = lookY = 0.0f;
 }
 
 }  // namespace kw

@@ -42,6 +42,9 @@ class InputState : public Component {
     // ---- axes ----
     float moveX = 0.0f;  ///< -1..1, right is positive
     float moveY = 0.0f;  ///< -1..1, forward is positive
+    /// -1..1: the touch controls' movement stick alone, forward ("Joystick Move Y"); the keys, a pad
+    /// and scripts do not move it. The sprint aid reads it.
+    float touchMoveY = 0.0f;
     float lookX = 0.0f;  ///< degrees to turn right this frame (before sensitivity)
     float lookY = 0.0f;  ///< degrees to look up this frame (before sensitivity)
 

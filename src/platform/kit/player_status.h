@@ -96,7 +96,7 @@ class PlayerStatus : public Component, public EnemyTarget {
     /// Settings key of the auto-shoot switch (1 on).
     static constexpr std::string_view kAutoShootKey = "autoshoot";
     static constexpr int kEnemyLayer = 13;              ///< where enemies and the kit's NPCs are
-    static constexpr float kSprintAidThreshold = 0.8f;  ///< stick forward beyond this sprints
+    static constexpr float kSprintAidThreshold = 0.8f;  ///< touch stick forward beyond this sprints
     LayerMask rayMask = LayerMask::defaultRaycast();    ///< layers the player's aim rays see
     /// Set for this frame when the auto-shoot ray rests on a living enemy (the cross is red).
     bool autoShootOnTarget = false;

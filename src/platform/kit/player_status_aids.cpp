@@ -119,8 +119,9 @@ void PlayerStatus::applyAids(InputState& frameInput) {
         return;
     }
 
-    // Sprint aid: pushing the stick almost fully forward sprints without the sprint button.
-    if (frameInput.moveY > kSprintAidThreshold) frameInput.sprintHeld = true;
+    // Sprint aid: pushing the touch stick almost fully forward sprints without the sprint button. Only
+    // the touch stick: walking forward on the keys or a pad has its own sprint button.
+    if (frameInput.touchMoveY > kSprintAidThreshold) frameInput.sprintHeld = true;
 
     // Auto shoot: with the switch on, fire is held while the aim rests on a living enemy.
     HeldWeapon* weapon = currentWeapon();

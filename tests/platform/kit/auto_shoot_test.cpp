@@ -106,7 +106,7 @@ TEST_F(AutoShootTest, TheRayReachesTheWeaponsRangeAndThePlayersHeightModifierAnd
     EXPECT_FALSE(fires());
 }
 
-TEST_F(AutoShootTest, TheSprintAidHoldsSprintWhenTheStickIsPushedBeyondFourFifths) {
+TEST_F(AutoShootTest, TheSprintAidHoldsSprintWhenTheTouchStickIsPushedBeyondFourFifths) {
     for (float forward : {0.5f, 0.8f, 0.81f, 1.0f}) {
         SCOPED_TRACE(forward);
         world.stick(0.0f, forward);
@@ -114,6 +114,16 @@ TEST_F(AutoShootTest, TheSprintAidHoldsSprintWhenTheStickIsPushedBeyondFourFifth
         EXPECT_EQ(world.rig.input->sprintHeld, forward > 0.8f);
     }
     world.stick(0.0f, 0.0f);
+
+    // Walking forward on the keys, a pad's stick or a script walks; their sprint is the sprint button.
+    for (InputSource source : {InputSource::Keyboard, InputSource::GamePad, InputSource::Script}) {
+        SCOPED_TRACE(int(source));
+        world.controls().setMove(source, Vec2(0.0f, 1.0f));
+        world.frame();
+        EXPECT_GT(world.rig.input->moveY, 0.8f);
+        EXPECT_FALSE(world.rig.input->sprintHeld);
+        world.controls().setMove(source, Vec2(0.0f));
+    }
     world.hold(Control::Sprint);  // the button itself still works
     world.frame();
     EXPECT_TRUE(world.rig.input->sprintHeld);

@@ -47,8 +47,8 @@ class KitWorld : public TestWorld {
     /// One frame, the way the app runs one: the rig fixes the input, then the world steps.
     void frame(float dt = 0.02f);
     ControlRig& controls() { return system<ControlRig>(); }
-    /// Holds the movement stick (x right, y forward) for the script source.
-    void stick(float x, float y) { controls().setMove(InputSource::Script, Vec2(x, y)); }
+    /// Holds the touch controls' movement stick (x right, y forward), as a thumb on the screen would.
+    void stick(float x, float y) { controls().setMove(InputSource::Touch, Vec2(x, y)); }
     void hold(Control c, bool down = true) { controls().setHeld(c, InputSource::Script, down); }
     void tap(Control c) { controls().tap(c, InputSource::Script); }
 
