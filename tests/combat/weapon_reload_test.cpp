@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/audio/audio_source.h"
 #include "platform/kit/input_state.h"
 #include "platform/kit/player_motion.h"
@@ -101,6 +103,34 @@ TEST(WeaponReload, AShellByShellReloadCanBeFiredThroughAndForgetsItsProgress) {
     EXPECT_EQ(rig.weapon->reloadStartTime, -16.0f);
 }
 
+TEST(WeaponReload, AShellByShellReloadIsFiredThroughOnlyWithTwoStepsInAndAReloadTimeSinceTheLast) {
+    struct Case {
+        const char* name;
+        int bulletsLeft;  ///< before the reload; its first step adds 2
+        bool fires;
+    };
+    const Case cases[] = {{"two steps' worth in the magazine", 2, true}, {"fewer", 1, false}};
+    for (const Case& c : cases) {
+        WeaponRig rig([&](WeaponRig& r) {
+            r.weapon->bulletsToReload = 2;
+            r.weapon->bulletsPerClip = 12;
+            r.weapon->bulletsLeft = c.bulletsLeft;
+            r.weapon->ammo = 50;
+            r.weapon->reloadTime = 0.31f;  // not a whole number of frames
+        });
+        rig.press(&InputState::reloadPressed);
+        ASSERT_EQ(rig.weapon->bulletsLeft, c.bulletsLeft + 2) << c.name;
+        const float stepped = rig.weapon->reloadEndTime;
+        // Held past one reload time, but not two: the second step makes the magazine big enough only
+        // as its own reload time begins.
+        const auto shots = rig.holdFire(0.45f);
+        EXPECT_EQ(!shots.empty(), c.fires) << c.name;
+        if (shots.empty()) continue;
+        EXPECT_GT(shots[0].gameTime, stepped + 0.31f) << c.name << ": not within a reload time of the step";
+        EXPECT_LE(shots[0].gameTime, stepped + 0.31f + 2 * WeaponRig::kDt) << c.name;
+    }
+}
+
 TEST(WeaponReload, AShotThroughAReloadEndsItsSoundButLetsTheReadySoundRingOut) {
     WeaponRig rig([](WeaponRig& r) {
         r.weapon->readySnd = synth::tone("long ready", 500.0f, 5.0f);
@@ -151,6 +181,88 @@ TEST(WeaponReload, ASprintPastHalfWayCompletesTheMagazineAndBeforeHalfWayKeepsTh
         // Nothing arrives later either: the reload is gone.
         rig.stepSeconds(2.0f);
         EXPECT_EQ(rig.weapon->bulletsLeft, c.bulletsLeft) << c.sprintAfter;
+    }
+}
+
+TEST(WeaponReload, WhatCutsAMagazineChangeShort) {
+    struct Case {
+        const char* name;
+        std::function<void(WeaponRig&)> set;
+        bool cut;
+    };
+    const auto sprint = [](WeaponRig& r) {
+        r.kit.motion->sprintActive = true;
+        r.kit.motion->moving = true;
+    };
+    const Case cases[] = {
+        {"a sprint", sprint, true},
+        {"a sprint with fire held",
+         [&](WeaponRig& r) {
+             sprint(r);
+             r.kit.input->fireHeld = true;
+         },
+         false},
+        {"a sprint that reloads on the run",
+         [&](WeaponRig& r) {
+             sprint(r);
+             r.kit.motion->sprintReload = true;
+         },
+         false},
+        {"a cancelled sprint",
+         [&](WeaponRig& r) {
+             sprint(r);
+             r.kit.motion->sprintCancel = true;
+         },
+         false},
+        {"the weapon put away", [](WeaponRig& r) { r.kit.motion->hideWeapon = true; }, true},
+    };
+    for (const Case& c : cases) {
+        WeaponRig rig([](WeaponRig& r) {
+            r.weapon->bulletsLeft = 10;
+            r.weapon->bulletsPerClip = r.weapon->bulletsToReload = 30;
+            r.weapon->ammo = 100;
+            r.weapon->reloadTime = 2.0f;
+            r.weapon->reloadSnd = synth::tone("long reload", 300.0f, 5.0f);
+        });
+        rig.press(&InputState::reloadPressed);
+        ASSERT_TRUE(rig.kit.sight->reloading) << c.name;
+        ASSERT_TRUE(rig.source(1).isPlaying()) << c.name << ": the reload sound";
+        rig.stepSeconds(0.5f);  // a quarter of the way
+        rig.weaponAnimator->resetTrigger("Reload");
+        c.set(rig);
+        rig.step(1);
+        EXPECT_EQ(!rig.kit.sight->reloading, c.cut) << c.name;
+        EXPECT_EQ(!rig.source(1).isPlaying(), c.cut) << c.name << ": the reload sound";
+        EXPECT_EQ(rig.weaponAnimator->getTrigger("Reload"), c.cut) << c.name << ": the model goes back";
+        EXPECT_EQ(rig.cameraAnimator->getTrigger("CamIdle"), c.cut) << c.name;
+        rig.stepSeconds(2.0f);
+        EXPECT_EQ(rig.weapon->ammo, c.cut ? 100 : 80) << c.name << ": the magazine was changed";
+    }
+}
+
+TEST(WeaponReload, AnEmptyMagazineReloadsByItselfOnceTheWeaponIsUpAndReady) {
+    struct Case {
+        float switchTime, readyTime;
+        float waits;  ///< from the selection to the reload
+    };
+    for (const Case c : {Case{0.0f, 0.6f, 0.6f}, Case{0.4f, 0.1f, 0.4f}}) {
+        WeaponRig rig([&](WeaponRig& r) {
+            r.weapon->readyTime = c.readyTime;
+            r.weapon->ammo = 50;
+        });
+        rig.weapon->bulletsLeft = 0;
+        rig.kit.inventory->switchTime = c.switchTime;
+        rig.kit.inventory->startSelectWeapon(0);
+        const float selected = rig.world.time().time();
+        ASSERT_FLOAT_EQ(rig.weapon->startTime, selected) << "a switch";
+        float reloaded = -1.0f;
+        while (reloaded < 0.0f && rig.world.time().time() < selected + 2.0f) {
+            rig.step(1);
+            if (rig.kit.sight->reloading) reloaded = rig.world.time().time();
+        }
+        ASSERT_GT(reloaded, 0.0f) << c.switchTime;
+        EXPECT_GT(reloaded - selected, c.waits) << c.switchTime;
+        EXPECT_LE(reloaded - selected, c.waits + 2 * WeaponRig::kDt) << c.switchTime;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/kit/player_motion.h"
@@ -36,6 +38,35 @@ TEST(WeaponRhythm, AutomaticFireKeepsFireRateOnTheAudioClockAndRestartsAfterAPau
     const auto next = rig.holdFire(WeaponRig::kDt);
     ASSERT_EQ(next.size(), 1u) << "after a pause the next shot fires on the first frame";
     EXPECT_NEAR(next[0].soundTime, again, 1e-9);
+}
+
+TEST(WeaponRhythm, EachShotSoundStartsOnTheSampleOfItsShot) {
+    // A click a millisecond long shows in the mix where each shot's sound begins.
+    constexpr int kRate = AudioMixer::kSampleRate;
+    WeaponRig rig([](WeaponRig& r) {
+        r.weapon->fireRate = 0.097f;
+        r.weapon->fireSnd = AudioClip::fromSamples("click", 1, kRate, std::vector<float>(48, 0.5f));
+    });
+    AudioMixer& mixer = rig.world.system<AudioMixer>();
+    NullAudioDevice& device = *mixer.nullDevice();
+    device.capture = true;
+    device.captured.clear();
+    const int64_t capturedFrom = mixer.sampleClock();
+    const double pressedAt = mixer.dspTime();
+    const auto string = rig.holdFire(0.7f);
+    rig.releaseFire();
+    rig.step(2);
+    ASSERT_GE(string.size(), 7u);
+
+    std::vector<int64_t> starts;
+    const std::vector<float>& out = device.captured;
+    for (size_t i = 0; i < out.size(); i += 2)
+        if (out[i] != 0.0f && (i == 0 || out[i - 2] == 0.0f)) starts.push_back(capturedFrom + int64_t(i / 2));
+    ASSERT_EQ(starts.size(), string.size());
+    // The string starts when fire is pressed; each later shot sounds exactly a fire rate after the one
+    // before, wherever the frames that fire them fall.
+    for (size_t k = 0; k < starts.size(); ++k)
+        EXPECT_NEAR(double(starts[k]), (pressedAt + double(k) * double(0.097f)) * kRate, 1.0) << "shot " << k;
 }
 
 TEST(WeaponRhythm, NoTwoShotsCloserThanFourFifthsOfTheFireRate) {
