@@ -63,6 +63,27 @@ TEST_F(KillEventsTest, AKitNpcHeadShotNeedsACloseKillThatIsNoExplosionAndCountsO
     }
 }
 
+TEST_F(KillEventsTest, AKitNpcHeadPartCountsItsHeadShotOnceThoughItsHealthTakesAnotherKill) {
+    MissionSceneOptions options;
+    options.enemies = 1;
+    options.kitNpcs = 2;
+    world.load(options);
+    world.startPlaying();
+    NpcHealth& first = *world.scene().npcs[0];
+    NpcHealth& second = *world.scene().npcs[1];
+    NpcBodyPart& head = *first.transform().find("Head")->gameObject().getComponent<NpcBodyPart>();
+    const Vec3 close = head.transform().position() - Vec3(0.0f, 0.0f, 5.0f);
+    head.ApplyDamage(60.0f, axes::forward, close, nullptr, true, false);
+    ASSERT_EQ(GameManger::headShot, 1);
+    // The part now passes its hits to a living NPC, which takes them: a second close killing head
+    // hit, but this part has had its head shot.
+    head.health = &second;
+    head.ApplyDamage(60.0f, axes::forward, close, nullptr, true, false);
+    EXPECT_TRUE(second.dead());
+    EXPECT_EQ(GameManger::Enemy_killed, 2);
+    EXPECT_EQ(GameManger::headShot, 1);
+}
+
 TEST_F(KillEventsTest, TheBadgeHidesTwoSecondsAfterTheFirstOfTwoQuickHeadShots) {
     world.load();
     world.startPlaying();
@@ -143,6 +164,29 @@ TEST_F(KillEventsTest, StandingInAWeaponLyingInTheLevelOffersItsPickUp) {
     EXPECT_FALSE(button.activeSelf());
     EXPECT_EQ(world.gm().inventory().currentWeapon, 5);
     EXPECT_EQ(world.find("RifleOnTheGround"), nullptr);
+}
+
+TEST_F(KillEventsTest, AWeaponThatStaysInTheLevelIsRememberedUntilThePlayerWalksOut) {
+    world.load();
+    world.startPlaying();
+    PlayerStatus& player = *world.scene().player;
+    GameObject& button = *world.gm().pickupButton;
+    GameObject& rack = world.createObject("RifleRack");
+    rack.tag = kUsableTag;
+    BoxCollider& zone = rack.addComponent<BoxCollider>();
+    zone.isTrigger = true;
+    FieldWeapon& rifles = rack.addComponent<FieldWeapon>();
+    rifles.weaponNumber = 5;
+    rifles.removeOnUse = false;  // a rack: the rifle stays for the taking
+
+    player.onTriggerEnter(zone);
+    player.PickUpGun();
+    world.step(1, kFrame);
+    EXPECT_FALSE(button.activeSelf());                   // taking it hides the button...
+    EXPECT_EQ(player.usableFieldWeapon.get(), &rifles);  // ...but the rack is still where the player stands
+    EXPECT_EQ(world.gm().inventory().currentWeapon, 5);
+    player.onTriggerExit(zone);
+    EXPECT_FALSE(player.usableFieldWeapon);
 }
 
 }  // namespace

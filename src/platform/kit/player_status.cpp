@@ -60,8 +60,8 @@ void PlayerStatus::onTriggerExit(Collider& other) {
 void PlayerStatus::PickUpGun() {
     FieldWeapon* pickup = usableFieldWeapon.get();
     if (!pickup) return;
+    // Still remembered: a pick-up that stays in the level is forgotten only when the player walks out.
     pickup->PickUpItem(*this);
-    usableFieldWeapon = nullptr;
     pickedUpGun.invoke(*this);
 }
 
