@@ -141,6 +141,21 @@ TEST_F(AdPlacementsTest, WithoutAnAdvertisingServiceNothingIsShownOrGranted) {
     alone.Home();
     OnRewardedVideoComplete();
     EXPECT_TRUE(g_rewards.empty());
+    EXPECT_EQ(ADCalling::Instance(world), &alone);  // still there for when a service comes
+
+    // A service that arrives later starts clean: nothing asked before it existed reaches it, and a
+    // rewarded video no button asked for grants nothing.
+    LocalAdService& late = world.spawn<LocalAdService>("AdService");
+    world.step(1, 0.02f);
+    EXPECT_TRUE(late.calls().empty());
+    EXPECT_EQ(late.fullScreenAd(), AdFormat::None);
+    EXPECT_FALSE(late.rectBannerShown());
+    late.ShowRewardedVideo();
+    late.finishRewardedVideo();
+    EXPECT_TRUE(g_rewards.empty());
+    alone.GamePausePanel();  // the placements use it from now on
+    EXPECT_EQ(late.calls(),
+              (std::vector<std::string>{"ShowRewardedVideo", "ShowVideoAd", "ShowRectBannerAd"}));
 }
 
 TEST(LevelEventsTest, TheLevelNumberFollowsTheEventNameDirectly) {

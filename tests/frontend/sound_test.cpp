@@ -52,6 +52,10 @@ struct SoundScene {
         sound->aClipPlayer = std::move(voiceLines);
     }
     bool shown(int i) const { return images[i]->activeSelf(); }
+    /// Every switch showing its off image, so a test can see which images the start turned over.
+    void showOffImages() {
+        for (int i = 0; i < 6; ++i) images[i]->setActive(i % 2 == 1);
+    }
 };
 
 class SoundTest : public ::testing::Test {
@@ -71,6 +75,7 @@ TEST_F(SoundTest, FirstLaunchStoresBothSwitchesOnAndPlaysMusicLoudInTheMenuQuiet
         test::TestWorld w;
         if (c.gameplay) SoundManger::gameplayControllerLive = [] { return true; };
         SoundScene s(w);
+        s.showOffImages();
         w.step(1, 0.02f);
         EXPECT_EQ(w.settings().getInt(keys::kSound, -1), 1);
         EXPECT_EQ(w.settings().getInt(keys::kMusic, -1), 1);
@@ -79,6 +84,7 @@ TEST_F(SoundTest, FirstLaunchStoresBothSwitchesOnAndPlaysMusicLoudInTheMenuQuiet
         EXPECT_FALSE(s.music->mute);
         EXPECT_FLOAT_EQ(s.music->volume, c.volume);
         EXPECT_TRUE(s.shown(0) && !s.shown(1) && s.shown(2) && !s.shown(3));
+        EXPECT_TRUE(!s.shown(4) && s.shown(5)) << "the vibration switch is not refreshed at start";
         EXPECT_EQ(SoundManger::instance.get(), s.sound);
         SoundManger::gameplayControllerLive = nullptr;
     }
