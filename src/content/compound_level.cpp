@@ -190,6 +190,7 @@ void buildCompoundLevel(World& world) {
     // The controller first: its set-up zeroes the kill target before any guard counts itself.
     GameObject& controller = world.createObject("GameManager");
     GameManger& gm = controller.addComponent<GameManger>();
+    controller.addComponent<LevelStartSetting>().mission = &gm;
     gm.gameMode = GameManger::GameMode::Classic;
     gm.oneKillPrice = data.killPrice;
     gm.oneheadshotPrice = data.headShotPrice;

@@ -70,7 +70,6 @@ std::shared_ptr<const AnimatorController> landingAnimation() {
         c->addState("Landing", kLandingSeconds);
         c->addState("Landed", 1.0f, true);
         c->addExit("Landing", "Landed");
-        c->addEvent("Landing", 0.0f, "FirstLevelStartSetting", "false");
         c->addEvent("Landing", 0.08f, "ActivateParachute");
         c->addEvent("Landing", 1.0f, "StartGamePlay");
         c->addEvent("Landing", 1.0f, "Deactivate_CutScene_setup");

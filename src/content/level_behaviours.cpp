@@ -15,6 +15,10 @@
 
 namespace kw {
 
+void LevelStartSetting::awake() {
+    if (GameManger* gm = mission.get()) gm->FirstLevelStartSetting(false);
+}
+
 void LevelControls::update() {
     if (!world().system<ControlRig>().pressed(Control::Pause)) return;
     GameManger* gm = GameManger::instance.get();

@@ -19,6 +19,16 @@ class LevelControls : public Component {
     void update() override;
 };
 
+/// Puts the level in its starting state as soon as the scene is set up: the play controls hidden until
+/// the landing is over, and the controller's starting slot taken from the equipped weapon. It wakes
+/// after the controller's own set-up and before the first frame, so a skip tapped at once, before the
+/// landing has played a single frame, still hands over the equipped gun.
+class LevelStartSetting : public Component {
+  public:
+    Ref<GameManger> mission;
+    void awake() override;
+};
+
 /// Shows the level through the player's eyes while the briefing is open (the player is switched off
 /// until it closes): `viewCamera` takes the pose of `eye` when this panel opens and goes when it closes.
 /// The live controls wait meanwhile, so the pointer is free for the briefing's button.

@@ -21,7 +21,7 @@ void CutSceneManger::Deactivate_CutScene_setup() {
         gm->showGameplayInterface();
         gm->Player_instructions(0);
         WeaponInventory& weapons = gm->inventory();
-        weapons.firstWeapon = kTrainingSlot;
+        weapons.setFirstWeapon(kTrainingSlot);
         weapons.currentWeapon = kTrainingSlot;
         if (HeldWeapon* weapon = gm->weaponInSlot(kTrainingSlot)) {
             weapon->haveWeapon = true;

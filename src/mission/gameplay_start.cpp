@@ -42,7 +42,7 @@ void AnimationEvent::StartGamePlay() {
     gm->Player_instructions(gm->levelNum);
     WeaponInventory& weapons = gm->inventory();
     weapons.currentWeapon = gm->currentWeapon;
-    weapons.firstWeapon = gm->currentWeapon;
+    weapons.setFirstWeapon(gm->currentWeapon);
     // The limits come from the Classic list in every mode.
     const LevelProperties& level = gm->classicLevelProperties(gm->levelNum);
     weapons.maxWeapons = level.maxWeapon;
@@ -87,7 +87,7 @@ void GameManger::SkipLanding() {
     HeldWeapon* weapon = weaponInSlot(currentWeapon);
     weapons.currentWeapon = currentWeapon;
     if (weapon) weapon->haveWeapon = true;
-    weapons.firstWeapon = currentWeapon;
+    weapons.setFirstWeapon(currentWeapon);
     weapons.maxWeapons = level.maxWeapon;
     if (weapon) weapon->maxAmmo = level.maxAmmo;
     selectStartingWeapon(currentWeapon);

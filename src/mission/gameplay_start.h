@@ -17,8 +17,9 @@ class TimedModeStart : public Component {
 
 /// The landing cut scene's animation events: the parachute opening and the end of the landing, which
 /// starts play. It sits on the object of the landing's animator, whose events reach it by name:
-/// "StartGamePlay", "ActivateParachute", and "FirstLevelStartSetting" with "true" or "false" (the
-/// landing's first frame hides the play controls and picks the starting slot).
+/// "StartGamePlay", "ActivateParachute", and "FirstLevelStartSetting" with "true" or "false" (shows or
+/// hides the play controls and picks the starting slot again; the gameplay scenes already do that when
+/// the level starts, so a landing skipped at once hands over the right gun).
 class AnimationEvent : public Component, public AnimatorEventReceiver {
   public:
     /// The landing is over: the interface, the instruction panel, and the equipped weapon in the

@@ -1,6 +1,7 @@
 #include "mission/level_data.h"
 
 #include <string>
+#include <vector>
 
 #include "frontend/sound.h"
 #include "mission/mission_controller.h"
@@ -43,6 +44,17 @@ void GameManger::Player_instructions(int32_t level) {
         voice->play();
     }
     instructionPanel->setActive(true);
+}
+
+void GameManger::ShowNextLevelObjective() {
+    GameObject* panel = missionObjectivePanel.get();
+    if (!panel) return;
+    panel->setActive(true);
+    std::vector<LevelObjectives*> lists;
+    panel->getComponentsInChildren(lists, true);
+    const int32_t level = prefs().getInt(keys::kCurrentLevel, 0);
+    for (LevelObjectives* objectives : lists)
+        if (objectives->started()) objectives->UpdateLevelMission(level);
 }
 
 void GameManger::hidePlayer_InstructiondPanel() {

@@ -118,7 +118,8 @@ void GameManger::DoubleReward() {
         stopRoutine("CountTo");
         world().clock().setTimeScale(0.0f);
     }
-    total_coins_txt->setNumber(int64_t(totalCoins) * 2);
+    // Held at the top like the balance it was paid into, so the panel never shows more than was paid.
+    total_coins_txt->setNumber(saturatingAdd(totalCoins, totalCoins));
 }
 
 void GameManger::Skip_level() {

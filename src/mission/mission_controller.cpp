@@ -63,6 +63,7 @@ void GameManger::awake() {
         levelNum = store.getInt(keys::kCurrentSniperLevel, 0);
     else
         levelNum = store.getInt(keys::kCurrentLevel, 0);
+    levelNum = playableLevel(levelNum);
     Enemy_killed = 0;
     if (!instance) instance = this;
     TotalEnemyTobeKilled = 0;
@@ -81,9 +82,24 @@ void GameManger::LevelSettings() {
     refreshKillCounter();
 }
 
+int32_t GameManger::playableLevel(int32_t stored) const {
+    // A stored level the scene has nothing for plays the first level, and is then the first level in
+    // every respect: the number shown, the analytics events and the next level all follow the level
+    // actually played. A Classic level needs its record and its level object; the Sniper mode's level
+    // object follows the Classic level, so only its record counts here.
+    const bool sniper = gameMode == GameMode::Sniper;
+    const auto& list = sniper ? levelPropertiesSniper : level_properties;
+    const char* listName = sniper ? "levelPropertiesSniper" : "level_properties";
+    if (!sniper && !levels.empty() && levels.size() < list.size())
+        return levelInRange(stored, levels.size(), "levels");
+    return levelInRange(stored, list.size(), listName);
+}
+
 void GameManger::start() {
     world().clock().setTimeScale(1.0f);
-    const int32_t stored = prefs().getInt(keys::kCurrentLevel, 0);
+    // In Classic the level object is the one of the level played (the stored one, or the first when the
+    // stored one has none); the Sniper mode takes it from the stored Classic level.
+    const int32_t stored = gameMode == GameMode::Classic ? levelNum : prefs().getInt(keys::kCurrentLevel, 0);
     const int32_t shown = levels.empty() ? 0 : levelInRange(stored, levels.size(), "levels");
     for (size_t i = 0; i < levels.size(); ++i) {
         GameObject* level = levels[i].get();
@@ -197,7 +213,7 @@ void GameManger::FirstLevelStartSetting(bool state) {
     currentWeapon = prefs().getInt(keys::kEquipedWeapon, 0) + 2;
     WeaponInventory& weapons = inventory();
     weapons.currentWeapon = currentWeapon;
-    weapons.firstWeapon = currentWeapon;
+    weapons.setFirstWeapon(currentWeapon);
 }
 
 void GameManger::Revive() {

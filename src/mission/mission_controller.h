@@ -154,6 +154,11 @@ class GameManger : public Component {
     // Instruction panel.
     void Player_instructions(int32_t level);
     void hidePlayer_InstructiondPanel();
+    /// The objectives panel's opener (bound; `NextLevel` opens the panel through it too): shows
+    /// `missionObjectivePanel` with the objectives of the stored current level. A panel shown for the
+    /// first time fills itself as it starts; one shown before is filled again here, so it never shows
+    /// the objectives of the level it was last opened for.
+    void ShowNextLevelObjective();
 
     // Landing cut scene and gameplay start (gameplay_start.cpp).
     /// The skip button: ends the landing at once and hands over the equipped weapon.
@@ -173,6 +178,8 @@ class GameManger : public Component {
     /// the player is still switched off behind the instruction panel. A hand-over under way is replaced.
     void selectStartingWeapon(int32_t slot);
 
+    /// `stored` when the scene can play that level of its mode; otherwise 0, reported once.
+    int32_t playableLevel(int32_t stored) const;
     /// The level record of the scene's mode at `levelNum`.
     const LevelProperties& currentLevelProperties() const;
     /// The Classic record at `level` (instructions and weapon limits use the Classic list in every mode).

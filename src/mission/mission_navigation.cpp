@@ -74,7 +74,7 @@ void GameManger::NextLevel() {
         levelNum = 0;
     else
         store.setInt(keys::kCurrentLevel, levelNum);
-    setActive(missionObjectivePanel, true);
+    ShowNextLevelObjective();
     if (ADCalling* placements = ADCalling::Instance(world())) placements->Home();
 }
 

@@ -11,10 +11,12 @@
 
 namespace kw::test {
 
-CompoundPlay::CompoundPlay(uint64_t seed) : world(seed), rig(world.system<ControlRig>()) {
+CompoundPlay::CompoundPlay(uint64_t seed, const std::function<void(SettingsStore&)>& before, bool firstFrame)
+    : world(seed), rig(world.system<ControlRig>()) {
+    if (before) before(world.settings());
     world.setSceneList(gameScenes());
     world.loadSceneNow(kLevelScene);
-    frame();
+    if (firstFrame) frame();
 }
 
 CompoundPlay::~CompoundPlay() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "mission/mission_controller.h"
@@ -18,7 +19,12 @@ class CompoundPlay {
     static constexpr float kDt = 1.0f / 60.0f;
     static constexpr int kLevelScene = 2;
 
-    explicit CompoundPlay(uint64_t seed = 1);
+    /// `before` stores what the player brings from earlier runs (the equipped weapon, the level), before
+    /// the level loads. `firstFrame`: the level's first frame runs at once (as it has by the time a
+    /// finger can reach it from the menu); without it the first tap comes before any frame, as a
+    /// script's can when the game starts straight into the level.
+    explicit CompoundPlay(uint64_t seed = 1, const std::function<void(SettingsStore&)>& before = {},
+                          bool firstFrame = true);
     ~CompoundPlay();
 
     TestWorld world;

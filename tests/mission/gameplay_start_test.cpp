@@ -180,6 +180,50 @@ TEST(GameplayStart, ClosingTheInstructionsSetsUpTheGunHandedOverWhileThePlayerWa
     EXPECT_EQ(t.inventory().currentWeapon, 2);
 }
 
+TEST(GameplayStart, TheFirstSlotHandedOverSurvivesThePlayerSwitchingOnAfterTheBriefing) {
+    enum class HandOver { StartSettingOnly, LandingEnd, Skip };
+    struct Case {
+        const char* what;
+        HandOver how;
+        int32_t level;
+        int slot;
+    };
+    // Equipped weapon 3: slot 5 handed over; the inventory's own rule would make it 3 + 3 = 6.
+    const Case cases[] = {
+        {"the start setting alone", HandOver::StartSettingOnly, 2, 5},
+        {"the landing's end", HandOver::LandingEnd, 2, 5},
+        {"skipped", HandOver::Skip, 2, 5},
+        {"the first level's cut scene end", HandOver::LandingEnd, 0, CutSceneManger::kTrainingSlot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LandingScene t;
+        t.load(c.level, 3);
+        t.world.step(kFrame);  // the landing's first frame runs the start setting
+        if (c.how == HandOver::StartSettingOnly)
+            t.cutScene->getComponent<Animator>()->setEnabled(false);
+        else if (c.how == HandOver::Skip)
+            t.gm().SkipLanding();
+        else
+            t.watchLanding();
+        WeaponInventory& inv = t.inventory();
+        EXPECT_FALSE(inv.started());  // the player is still off behind the briefing
+        t.gm().hidePlayer_InstructiondPanel();
+        t.world.stepSeconds(0.5f, kFrame);
+        ASSERT_TRUE(inv.started());
+        EXPECT_EQ(inv.firstWeapon, c.slot);
+        EXPECT_EQ(inv.currentWeapon, c.slot);
+    }
+
+    // A level without any gameplay start keeps the inventory's own rule.
+    test::MissionWorld plain;
+    plain.settings().setInt(keys::kEquipedWeapon, 3);
+    plain.load();
+    plain.gm().hidePlayer_InstructiondPanel();
+    plain.step(2, kFrame);
+    EXPECT_EQ(plain.gm().inventory().firstWeapon, 6);
+}
+
 TEST(GameplayStart, TheParachuteFigureDependsOnTheLevel) {
     struct Case {
         int32_t level;
@@ -214,6 +258,61 @@ TEST(GameplayStart, TheDoctorsAnimationAndTheRescueMomentsShareOneGuard) {
     fresh.cutScenes->DoctorHasBeenRevived();
     EXPECT_TRUE(fresh.doctor->getBool("Kneel"));
     EXPECT_FALSE(fresh.doctor->getBool("Wave"));
+}
+
+TEST(GameplayStart, TheCutScenesEndHidesTheSkipButtonAndOnTheFirstLevelShowsTheAimingAids) {
+    for (int32_t level : {0, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        LandingScene t;
+        t.load(level, 3);
+        t.cutScene->getComponent<Animator>()->setEnabled(false);  // no start of play by the landing
+        GameManger& gm = t.gm();
+        gm.FirstLevelStartSetting(false);
+        gm.GameplayCanvas->setActive(false);
+        t.cutScenes->Deactivate_CutScene_setup();
+        EXPECT_FALSE(gm.skipLanding_btn->activeSelf());
+        EXPECT_FALSE(t.cutScene->activeSelf());
+        const bool firstLevel = level == 0;
+        EXPECT_EQ(gm.GameplayCanvas->activeSelf(), firstLevel);
+        EXPECT_EQ(gm.GamePlayPanel->activeSelf(), firstLevel);
+        EXPECT_EQ(gm.crosHair->activeSelf(), firstLevel);
+        EXPECT_EQ(gm.hitmarker->activeSelf(), firstLevel);
+        EXPECT_EQ(gm.instructionPanel->activeSelf(), firstLevel);
+    }
+}
+
+TEST(GameplayStart, TheStartOfPlayShowsTheCanvasAndTheHitMarker) {
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "end event");
+        LandingScene t;
+        t.load(1, 0);
+        t.world.step(kFrame);  // the landing's first frame hides the play controls
+        t.cutScene->getComponent<Animator>()->setEnabled(false);
+        GameManger& gm = t.gm();
+        gm.GameplayCanvas->setActive(false);
+        ASSERT_FALSE(gm.hitmarker->activeSelf());
+        if (skip)
+            gm.SkipLanding();
+        else
+            t.cutScene->getComponent<AnimationEvent>()->StartGamePlay();
+        EXPECT_TRUE(gm.GameplayCanvas->activeSelf());
+        EXPECT_TRUE(gm.hitmarker->activeSelf());
+        EXPECT_TRUE(gm.crosHair->activeSelf());
+    }
+}
+
+TEST(GameplayStart, EachRescueMomentUsesUpTheGuardOfTheDoctorsAnimation) {
+    const struct {
+        const char* hook;
+    } cases[] = {{"DoctorHasBeenRevived"}, {"CompanionHasBeenRevived"}, {"ObjectiveAcheived"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook);
+        LandingScene t;
+        t.load(1, 0);
+        t.cutScenes->onAnimatorEvent(*t.player, AnimatorEvent{0.0f, c.hook, ""});
+        t.cutScenes->onAnimatorEvent(*t.player, AnimatorEvent{0.0f, "Set_Doctor_Animation", "Kneel"});
+        EXPECT_FALSE(t.doctor->getBool("Kneel"));
+    }
 }
 
 TEST(GameplayStart, AnEndEventWithoutAControllerIsReportedAndChangesNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,17 @@ TEST_F(LevelResultsTest, ABalanceNearTheTopIsHeldThereInsteadOfWrapping) {
     EXPECT_EQ(world.settings().getInt(keys::kCash, 0), INT32_MAX);
 }
 
+TEST_F(LevelResultsTest, TheDoubledTotalShownIsHeldAtTheTopLikeTheBalance) {
+    MissionSceneOptions options;
+    options.killPrice = 1'500'000'000;
+    play(1, 0, options);
+    GameManger& gm = world.gm();
+    gm.ActiveatelevelCompletePanel();
+    gm.DoubleReward();
+    EXPECT_EQ(gm.total_coins_txt->text(), std::to_string(INT32_MAX));
+    EXPECT_EQ(cash(), INT32_MAX);
+}
+
 TEST_F(LevelResultsTest, ARandomGunRewardOwnsTheWeaponOfASlotFromThreeToSix) {
     play(0, 0);
     world.gm().RandomGunReward();
@@ -245,6 +257,25 @@ TEST_F(LevelResultsTest, ARandomGunRewardOwnsTheWeaponOfASlotFromThreeToSix) {
         }
     }
     EXPECT_EQ(owned, 1);
+}
+
+TEST_F(LevelResultsTest, RandomGunRewardsOverManySeedsCoverSlotsThreeToSixAndNothingElse) {
+    play(0, 0);
+    std::set<int> drawn;
+    for (uint64_t seed = 1; seed <= 200; ++seed) {
+        world.random().setSeed(seed);
+        for (int weapon = 0; weapon < 8; ++weapon)
+            world.settings().deleteKey(numberedKey(NumberedKey::Weapon, weapon));
+        world.gm().RandomGunReward();
+        int owned = 0;
+        for (int weapon = 0; weapon < 8; ++weapon)
+            if (world.settings().getString(numberedKey(NumberedKey::Weapon, weapon), "") == keys::kUnlocked) {
+                ++owned;
+                drawn.insert(weapon + 2);  // the inventory slot of that weapon
+            }
+        EXPECT_EQ(owned, 1) << "seed " << seed;
+    }
+    EXPECT_EQ(drawn, (std::set<int>{3, 4, 5, 6}));
 }
 
 }  // namespace

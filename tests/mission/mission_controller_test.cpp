@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mission_scene.h"
 #include "platform/audio/audio_source.h"
 #include "progression/saved_state.h"
@@ -30,8 +32,10 @@ TEST_F(MissionControllerTest, SetUpPlaysTheStoredLevelOfTheScenesModeFromItsStar
         {"sniper", GameManger::GameMode::Sniper, 2, 1, 1, Vec3(0, 50, 101), "Snipe every enemy of level 2"},
         {"sniper, never stored", GameManger::GameMode::Sniper, 2, -1, 0, Vec3(0, 50, 100),
          "Snipe every enemy of level 1"},
-        {"stored level past the list", GameManger::GameMode::Classic, 7, -1, 7, Vec3(0, 0, 0),
+        {"stored level past the list", GameManger::GameMode::Classic, 7, -1, 0, Vec3(0, 0, 0),
          "Kill every enemy of level 1"},
+        {"sniper level past the list", GameManger::GameMode::Sniper, 1, 9, 0, Vec3(0, 50, 100),
+         "Snipe every enemy of level 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,6 +56,28 @@ TEST_F(MissionControllerTest, SetUpPlaysTheStoredLevelOfTheScenesModeFromItsStar
             EXPECT_EQ(w.find("Level" + std::to_string(i)) != nullptr, i == shown) << "level object " << i;
         EXPECT_EQ(GameManger::instance.get(), &gm);
     }
+}
+
+TEST_F(MissionControllerTest, AStoredLevelPastTheListIsTheFirstLevelInEverythingTheLevelReports) {
+    store().setInt(keys::kCurrentLevel, 7);
+    store().setInt(keys::kUnlockLevel, 7);
+    world.load();
+    GameManger& gm = world.gm();
+    LocalAdService& ads = *world.scene().ads;
+    EXPECT_EQ(gm.levelNum, 0);
+    EXPECT_EQ(gm.levelNumberText->text(), "1");
+    const auto& calls = ads.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "LogEvent:user_has_started_level0"), calls.end());
+    EXPECT_TRUE(Log::contains("level 7 has no entry")) << test::logText();
+
+    world.startPlaying();
+    for (size_t i = 0; i < 3; ++i) world.scene().kill(i);
+    world.stepSeconds(6.1f, kFrame);
+    ASSERT_TRUE(gm.levelCompletePanel->activeSelf());
+    EXPECT_EQ(ads.calls().back(), "LogEvent:user_has_completed_level0");
+    gm.NextLevel();  // on from the level played, not from the stored number
+    EXPECT_EQ(gm.levelNum, 1);
+    EXPECT_EQ(store().getInt(keys::kCurrentLevel, -1), 1);
 }
 
 TEST_F(MissionControllerTest, TheInstructionPanelReadsTheClassicRecordInEveryModeAndItsCloseStopsTheVoice) {
@@ -293,6 +319,40 @@ TEST_F(MissionControllerTest, TheObjectivesPanelFillsFromTheStoredLevelAndOnRequ
     panel->UpdateLevelMission(9);  // no such entry: reported, lines kept
     EXPECT_EQ(panel->primaryMissionObjective1->text(), "primary 1");
     EXPECT_TRUE(Log::contains("no objectives for level 9"));
+}
+
+TEST_F(MissionControllerTest, TheObjectivesPanelOpensWithTheObjectivesOfTheStoredLevelEveryTime) {
+    store().setInt(keys::kUnlockLevel, 2);
+    world.load();
+    GameManger& gm = world.gm();
+    GameObject& panel = *gm.missionObjectivePanel;
+    LevelObjectives* objectives = nullptr;
+    {
+        World::LifecycleHold hold(world);
+        GameObject& lines = world.createObject("Lines", &panel);
+        objectives = &lines.addComponent<LevelObjectives>();
+        for (int i = 0; i < 3; ++i)
+            objectives->classicLevelMissionObjective.missions.push_back({"primary " + std::to_string(i),
+                                                                         "first " + std::to_string(i),
+                                                                         "second " + std::to_string(i)});
+        objectives->primaryMissionObjective1 = &world.createObject("p", &lines).addComponent<Text>();
+    }
+    gm.ShowNextLevelObjective();
+    world.step(kFrame);
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(objectives->primaryMissionObjective1->text(), "primary 0");
+
+    panel.setActive(false);
+    gm.NextLevel();  // stores level 1 and opens the panel again: no stale objectives
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(objectives->primaryMissionObjective1->text(), "primary 1");
+    gm.ShowNextLevelObjective();
+    EXPECT_EQ(objectives->primaryMissionObjective1->text(), "primary 1");
+
+    gm.missionObjectivePanel = nullptr;  // a scene without the panel
+    gm.ShowNextLevelObjective();
+    gm.NextLevel();
+    EXPECT_EQ(store().getInt(keys::kCurrentLevel, -1), 2);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void WeaponInventory::awake() {
 }
 
 void WeaponInventory::start() {
-    firstWeapon = std::max(prefs().getInt(kEquippedWeaponKey, 1) + 3, 3);
+    if (!firstWeaponHandedOver_) firstWeapon = std::max(prefs().getInt(kEquippedWeaponKey, 1) + 3, 3);
 }
 
 GameObject& WeaponInventory::parentObject() const {

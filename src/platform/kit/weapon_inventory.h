@@ -63,10 +63,18 @@ class WeaponInventory : public Component {
     ListenerList<WeaponInventory&, int> weaponPickedUp;
 
     void awake() override;
-    /// The level starts with the equipped weapon: slot = stored number (1 when absent) + 3, at least 3.
+    /// The level starts with the equipped weapon: slot = stored number (1 when absent) + 3, at least 3,
+    /// unless the level has already handed over its first slot (`setFirstWeapon`).
     void start() override;
     /// The weapon-switch and grenade buttons.
     void update() override;
+
+    /// The level's hand-over of its first slot. It may come while the player is still switched off and
+    /// the inventory has not started yet; the inventory's own start then leaves the slot as handed over.
+    void setFirstWeapon(int slot) {
+        firstWeapon = slot;
+        firstWeaponHandedOver_ = true;
+    }
 
     /// The object above the weapon holder, which carries every first-person weapon; hiding it hides
     /// them all. The inventory's own object when it has no parent.
@@ -100,6 +108,7 @@ class WeaponInventory : public Component {
   private:
     void beginOffhandThrow();
     int offhandReturnSlot_ = -1;
+    bool firstWeaponHandedOver_ = false;
     float grenadeThrownTime_ = -1.0f;
 };
 
