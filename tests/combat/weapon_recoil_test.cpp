@@ -1,7 +1,8 @@
-// Recoil: the kick strengths by stance, the roll bound, and the climb that grows in long strings.
+// Recoil: the kick strengths by stance, the roll bound, the climb and the spray that grow in long strings.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/kit/look_control.h"
@@ -101,6 +102,52 @@ TEST(WeaponRecoil, TheClimbGrowsOnlyAfterShotsBeforeRecoil) {
     rig.releaseFire();
     rig.stepSeconds(0.5f);
     EXPECT_EQ(rig.weapon->bulletsJustFired, 0);
+}
+
+TEST(WeaponRecoil, TheSprayFollowsTheStanceAndGrowsOnlyAfterShotsBeforeRecoil) {
+    struct Case {
+        const char* name;
+        bool zoomed, crouched, selectedSingle, increase;
+        int earlierShots;  ///< `bulletsJustFired` when the pellet leaves
+        float spray;       ///< the widest slope on either axis
+    };
+    const float s = 0.1f;
+    const Case cases[] = {
+        {"from the hip", false, false, false, false, 8, s},
+        {"zoomed", true, false, false, false, 0, s / 3.0f},
+        {"zoomed on single shot", true, false, true, false, 0, s / 5.0f},
+        {"single shot from the hip", false, false, true, false, 0, s * 0.5f},
+        {"crouched", false, true, false, false, 0, s * 0.75f},
+        {"zoomed and crouched", true, true, false, false, 0, s / 3.0f * 0.75f},
+        {"growing, first shot", false, false, false, true, 0, 1.2f * s},
+        {"growing, fifth shot", false, false, false, true, 4, 1.2f * s},
+        {"growing, sixth shot", false, false, false, true, 5, std::pow(2.0f, 1.2f / 2.0f) * s},
+        {"growing, ninth shot", false, false, false, true, 8, std::pow(5.0f, 1.2f / 2.0f) * s},
+    };
+    WeaponRig rig([&](WeaponRig& r) {
+        r.weapon->shotSpread = s;
+        r.weapon->shotsBeforeRecoil = 4;
+        r.weapon->aimDirRecoilIncrease = 2.0f;
+        r.weapon->fireModeSelectable = true;
+    });
+    WeaponBehavior& w = *rig.weapon;
+    const Quat toWeapon = glm::inverse(w.transform().rotation());
+    for (const Case& c : cases) {
+        rig.kit.status->zoomed = c.zoomed;
+        rig.kit.motion->crouched = c.crouched;
+        w.semiAuto = c.selectedSingle;
+        w.useRecoilIncrease = c.increase;
+        w.bulletsJustFired = c.earlierShots;
+        // The spray is a slope of up to its width on each axis, drawn evenly.
+        float widest = 0.0f;
+        for (int i = 0; i < 2000; ++i) {
+            const Vec3 local = toWeapon * w.SprayDirection();
+            ASSERT_NEAR(local.z, 1.0f, 1e-5f) << c.name;
+            widest = std::max({widest, std::fabs(local.x), std::fabs(local.y)});
+        }
+        EXPECT_LE(widest, c.spray + 1e-5f) << c.name;
+        EXPECT_GT(widest, 0.98f * c.spray) << c.name;
+    }
 }
 
 }  // namespace
