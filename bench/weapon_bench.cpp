@@ -75,6 +75,9 @@ constexpr int kShotgunPellets = 8;
 constexpr int kMarkEntry = 0;
 constexpr int kCasingEntry = 1;
 
+/// Layer of the shell casings, left out of the weapons' shot mask.
+constexpr int kDebrisLayer = 9;
+
 /// Medians in ns; index 1 with casings, 0 without.
 struct Medians {
     double rayGunFrame[2] = {}, shotgunShot[2] = {}, bareOne = 0, bareEight = 0;
@@ -100,6 +103,8 @@ struct Scene {
                  32});
             pool.entries.push_back({"casing",
                                     [](GameObject& o) {
+                                        // Casings fly on a layer the shots leave out, as in the game.
+                                        o.setLayer(kDebrisLayer);
                                         o.addComponent<BoxCollider>().size = Vec3(0.01f, 0.01f, 0.03f);
                                         o.addComponent<RigidBody>().mass = 0.01f;
                                         o.addComponent<ShellCasing>();
@@ -179,6 +184,7 @@ struct Scene {
         w.spawnShell = true;
         w.shellRBPoolIndex = kCasingEntry;
         w.shellEjectPosition = &port;
+        w.bulletMask = LayerMask::defaultRaycast().without(kDebrisLayer);
         w.fireSnd = synth::noiseBurst(name + " shot", 0.25f, 0.08f);
         w.projectileCount = pellets;
         w.shotSpread = spread;
@@ -207,8 +213,9 @@ Scene& scene() {
     return s;
 }
 
-/// Frames the weapon's own per-frame step fires in; every 32 of them the world runs a frame untimed,
-/// so sounds, particles and casings come and go as in play.
+/// Frames the weapon's own per-frame step fires in. Between two timed shots the world runs, untimed,
+/// for as long as the rifle's fire rate, with the trigger let go: sounds, particles and casings come and
+/// go as in steady fire instead of piling up in front of the eye.
 void shotFrames(benchmark::State& state, int slot) {
     Scene& s = scene();
     s.use(slot);
@@ -223,11 +230,12 @@ void shotFrames(benchmark::State& state, int slot) {
         w.update();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         shots += uint64_t(left - w.bulletsLeft);
-        if ((++n & 31) == 0) {
-            state.PauseTiming();
-            s.world.step(kDt);
-            state.ResumeTiming();
-        }
+        ++n;
+        state.PauseTiming();
+        s.kit.input->fireHeld = false;
+        s.world.stepSeconds(0.1f, kDt);
+        s.kit.input->fireHeld = true;
+        state.ResumeTiming();
     }
     if (shots != n) state.SkipWithError("a frame did not fire");
     const double allocsPerShot = double(allocations) / double(shots ? shots : 1);
