@@ -12,6 +12,7 @@
 #include "platform/kit/effect_pool.h"
 #include "platform/kit/impact_effects.h"
 #include "platform/kit/input_state.h"
+#include "platform/kit/npc_body_part.h"
 #include "platform/kit/npc_controller.h"
 #include "platform/kit/npc_health.h"
 #include "platform/kit/player_motion.h"
@@ -85,6 +86,21 @@ TEST(WeaponHandling, TheDryClickPlaysOncePerPressAfterTheWeaponsMovePassedItsLas
     EXPECT_EQ(other.oneShotsPlaying(), 2) << "a new press clicks again";
 }
 
+/// A hit location on `o` whose NPC (health and brain) is a body of its own below it.
+void addBodyPart(GameObject& o, bool brainOn) {
+    GameObject& body = o.world().createObject("NpcBody", &o);
+    NpcController& brain = body.addComponent<NpcController>();
+    brain.setEnabled(brainOn);
+    NpcHealth& health = body.addComponent<NpcHealth>();
+    health.hitPoints = 1000.0f;
+    health.controller = &brain;
+    o.addComponent<NpcBodyPart>().health = &health;
+}
+
+bool bodyPartHurt(GameObject& o) {
+    return o.getComponent<NpcBodyPart>()->health->hitPoints < 1000.0f;
+}
+
 TEST(WeaponHandling, HitsGoToTheReceiversOfTheStruckLayer) {
     struct Case {
         const char* name;
@@ -130,6 +146,17 @@ TEST(WeaponHandling, HitsGoToTheReceiversOfTheStruckLayer) {
         {"an explosive on the prop layer is no target there", WeaponBehavior::kPropLayer,
          [](GameObject& o) { o.addComponent<ExplosiveProp>().hitPoints = 1000.0f; },
          [](GameObject& o) { return o.getComponent<ExplosiveProp>()->hitPoints == 1000.0f; }, false},
+        {"a body part of an NPC whose brain is on", WeaponBehavior::kCharacterLayer,
+         [](GameObject& o) { addBodyPart(o, true); }, bodyPartHurt, true},
+        {"a body part of an NPC whose brain is off", WeaponBehavior::kCharacterLayer,
+         [](GameObject& o) { addBodyPart(o, false); }, [&](GameObject& o) { return !bodyPartHurt(o); },
+         false},
+        {"a mine on the default layer", WeaponBehavior::kDefaultLayer,
+         [](GameObject& o) { o.addComponent<Mine>().explosion.radius = 0.5f; },
+         [](GameObject& o) { return o.getComponent<Mine>()->hasDetonated(); }, true},
+        {"a mine on the prop layer is no target there", WeaponBehavior::kPropLayer,
+         [](GameObject& o) { o.addComponent<Mine>().explosion.radius = 0.5f; },
+         [](GameObject& o) { return !o.getComponent<Mine>()->hasDetonated(); }, false},
     };
     for (const Case& c : cases) {
         WeaponRig rig;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "combat/action_camera.h"
 #include "platform/audio/audio_source.h"
 #include "platform/enemy_ai/enemy_health.h"
 #include "platform/graphics/particle_emitter.h"
+#include "platform/kit/camera_rig.h"
 #include "platform/kit/impact_effects.h"
 #include "platform/kit/input_state.h"
+#include "platform/kit/look_control.h"
 #include "platform/kit/player_status.h"
 #include "platform/services/haptics.h"
 #include "weapon_rig.h"
@@ -78,6 +82,56 @@ TEST(WeaponHits, ACharacterHitIsHandedToTheActionCameraWithoutDamage) {
     EXPECT_GT(particles(rig, ImpactEffects::Surface::Flesh), 0) << "the impact is drawn at once";
     rig.step(1);
     EXPECT_EQ(ActionCameraScript::Instance.get(), script) << "the rig registers when it starts";
+}
+
+TEST(WeaponHits, WithoutABulletStartTheActionCameraIsLeftOutAndTheCharacterTakesTheShot) {
+    ActionCameraScript* script = nullptr;
+    WeaponRig rig([&](WeaponRig& r) {
+        GameObject& cam = r.world.createObject("ActionCam");
+        script = &cam.addComponent<ActionCameraScript>();
+        r.weapon->ActionCam = &cam;
+    });
+    EnemyHealth& enemy = rig.addEnemy(Vec3(0.5f, 1.6f, 10.0f), Vec3(2.0f, 2.0f, 1.0f), 100.0f, "Flesh");
+    ASSERT_EQ(rig.holdFire(WeaponRig::kDt).size(), 1u);
+    EXPECT_FLOAT_EQ(enemy.health, 100.0f - float(rig.weapon->damage));
+    EXPECT_FALSE(script->gameObject().activeSelf());
+    EXPECT_FALSE(script->_target.valid());
+}
+
+TEST(WeaponHits, InThirdPersonWhatIsWithinArmsLengthOfTheChestIsHitElseWhatTheViewCentreSees) {
+    // A small target just above the view line, in the chest's line of fire; a wall behind it on the
+    // view line.
+    struct Case {
+        float distance;
+        bool nearOneHit;
+    };
+    for (const Case c : {Case{1.0f, true}, Case{3.0f, false}}) {
+        WeaponRig rig;
+        EnemyHealth& near = rig.addEnemy(Vec3(0.0f, 1.75f, c.distance), Vec3(0.2f), 100.0f);
+        EnemyHealth& wall = rig.addEnemy(Vec3(0.0f, 1.6f, 10.0f), Vec3(4.0f, 0.4f, 0.5f), 100.0f);
+        rig.kit.cameraRig->thirdPerson = true;
+        rig.step(1);
+        ASSERT_EQ(rig.holdFire(WeaponRig::kDt).size(), 1u) << c.distance;
+        EXPECT_EQ(near.health < 100.0f, c.nearOneHit) << c.distance;
+        EXPECT_EQ(wall.health < 100.0f, !c.nearOneHit) << c.distance;
+    }
+}
+
+TEST(WeaponHits, DeadZoneAimingShootsBetweenTheWeaponAndTheView) {
+    // The weapon points 20 degrees right of the view: in dead-zone aiming the shot goes halfway.
+    for (bool deadzone : {false, true}) {
+        WeaponRig rig([](WeaponRig& r) { r.weapon->gunAnglesTarget = Vec3(0.0f, 20.0f, 0.0f); });
+        const float z = 10.0f;
+        EnemyHealth& halfway =
+            rig.addEnemy(Vec3(z * std::tan(10.0f * kDeg2Rad), 1.6f, z), Vec3(1.0f, 1.0f, 0.5f), 100.0f);
+        EnemyHealth& alongWeapon =
+            rig.addEnemy(Vec3(z * std::tan(20.0f * kDeg2Rad), 1.6f, z), Vec3(1.0f, 1.0f, 0.5f), 100.0f);
+        rig.kit.look->deadzoneAiming = deadzone;
+        rig.step(1);
+        ASSERT_EQ(rig.holdFire(WeaponRig::kDt).size(), 1u) << deadzone;
+        EXPECT_EQ(halfway.health < 100.0f, deadzone) << deadzone;
+        EXPECT_EQ(alongWeapon.health < 100.0f, !deadzone) << deadzone;
+    }
 }
 
 TEST(WeaponHits, OffhandStrikeHitsWithItsOwnDamageAndReachAndUsesNoBullet) {
