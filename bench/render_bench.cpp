@@ -115,7 +115,10 @@ int main(int argc, char** argv) {
     int menu = 0;
     for (size_t i = 0; i < scenes.size(); ++i)
         if (scenes[i].name.find("Menu") != std::string::npos) menu = int(i);
-    const int busiest = int(scenes.size()) - 1;  // the levels come last in the build order
+    // The real level is the busiest scene (guards, cover, effects); stand-ins come after it.
+    int busiest = int(scenes.size()) - 1;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].name == "Compound") busiest = int(i);
     const fs::path dir = fs::temp_directory_path() / ("kw-render-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
 
