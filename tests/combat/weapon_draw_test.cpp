@@ -17,6 +17,7 @@ namespace kw::test {
 namespace {
 
 constexpr int kArrowEntry = 1;
+constexpr int kGrenadeEntry = 2;
 
 void addArrowPool(WeaponRig& rig) {
     EffectPool& pool = rig.world.createObject("Pool").addComponent<EffectPool>();
@@ -31,6 +32,13 @@ void addArrowPool(WeaponRig& rig) {
                                 o.addComponent<ArrowProjectile>();
                             },
                             4});
+    pool.entries.push_back({"grenade",
+                            [](GameObject& o) {
+                                o.addComponent<SphereCollider>().radius = 0.05f;
+                                o.addComponent<RigidBody>().mass = 0.4f;
+                                o.addComponent<GrenadeProjectile>();
+                            },
+                            2});
 }
 
 WeaponRig::Configure bow() {
@@ -135,6 +143,30 @@ TEST(WeaponDraw, AnArrowLaunchedInsideANearCameraShowsOnlyAfterAMoment) {
         ASSERT_GE(launched, 0.0f) << c.name;
         ASSERT_GE(shown, 0.0f) << c.name;
         EXPECT_NEAR(shown - launched, c.hidden, 1.5f * WeaponRig::kDt) << c.name;
+    }
+}
+
+TEST(WeaponDraw, AGrenadeHeldLongerGoesOffSooner) {
+    for (float hold : {0.6f, 2.4f}) {
+        WeaponRig rig([](WeaponRig& r) {
+            bow()(r);
+            r.weapon->projectilePoolIndex = kGrenadeEntry;
+            r.weapon->fuseTime = 2.0f;
+        });
+        WeaponBehavior& w = *rig.weapon;
+        rig.holdFire(hold);
+        rig.releaseFire();
+        float strength = -1.0f;
+        while (w.ammo == 10 && rig.world.time().time() < 10.0f) {
+            rig.step(1);
+            if (strength < 0.0f && !w.fireOnReleaseState) strength = w.fireHoldMult;
+        }
+        ASSERT_EQ(w.ammo, 9) << hold;
+        EXPECT_NEAR(strength, hold / 3.0f, 0.02f) << hold;
+        const GrenadeProjectile* grenade = w.projectile->getComponent<GrenadeProjectile>();
+        ASSERT_NE(grenade, nullptr);
+        EXPECT_FLOAT_EQ(grenade->fuseTime, 2.0f * (1.0f - strength) + 0.2f) << hold;
+        EXPECT_FALSE(grenade->hasExploded());
     }
 }
 

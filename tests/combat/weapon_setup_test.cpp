@@ -135,9 +135,39 @@ TEST(WeaponSetup, TheReadyPauseRestartsOnlyOnASwitchAfterTheFirstTwoSeconds) {
     rig.weaponAnimator->resetTrigger("Ready");
     rig.world.clock().markLevelLoaded();
     w.startTime = -5.0f;
+    w.readyTimeAmt = 0.25f;
+    ASSERT_EQ(rig.source(1).oneShotsPlaying(), 0);
     rig.kit.inventory->startSelectWeapon(0);
     EXPECT_FLOAT_EQ(w.startTime, -5.0f);
+    EXPECT_FLOAT_EQ(w.readyTimeAmt, 0.25f);
     EXPECT_FALSE(rig.weaponAnimator->getTrigger("Ready"));
+    EXPECT_EQ(rig.source(1).oneShotsPlaying(), 0) << "no ready sound";
+}
+
+TEST(WeaponSetup, BackFromAnOffhandThrowTheWeaponIsReadySoonerAndQuietly) {
+    struct Case {
+        const char* name;
+        bool backFromThrow;  ///< the inventory's return to this weapon after an off-hand throw
+        bool throwActive;    ///< an off-hand throw is out
+        float readyShare;    ///< of `readyTime`
+        bool sound, readyMove;
+    };
+    const Case cases[] = {
+        {"a switch", false, false, 1.0f, true, true},
+        {"back from an off-hand throw", true, false, 0.4f, false, false},
+        {"a switch while a throw is out", false, true, 1.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        WeaponRig rig([](WeaponRig& r) { r.weapon->readyTime = 0.5f; });
+        WeaponBehavior& w = *rig.weapon;
+        rig.kit.inventory->offhandThrowActive = c.throwActive;
+        rig.kit.inventory->switchTime = 0.0f;
+        rig.kit.inventory->startSelectWeapon(0, false, c.backFromThrow);
+        EXPECT_FALSE(w.isOffhandThrow) << c.name << ": used up";
+        EXPECT_FLOAT_EQ(w.readyTimeAmt, 0.5f * c.readyShare) << c.name;
+        EXPECT_EQ(rig.source(1).oneShotsPlaying(), c.sound ? 1 : 0) << c.name;
+        EXPECT_EQ(rig.weaponAnimator->getTrigger("Ready"), c.readyMove) << c.name;
+    }
 }
 
 TEST(WeaponSetup, AWeaponWithoutReloadAndWithoutBulletsIsPutAway) {
