@@ -61,16 +61,20 @@ class ImpactEffects : public Component {
     /// Tracers in flight now.
     int activeTracers() const;
 
-  private:
+    /// One streak, reused in turn.
     struct Tracer {
         Ref<LineRenderer> line;
         Vec3 origin{0.0f};
-        Vec3 direction{0.0f, 0.0f, 1.0f};
-        float begin = 0.0f;  ///< metres from the origin where it first shows
+        Vec3 direction{0.0f, 0.0f, 1.0f};  ///< unit length
+        float begin = 0.0f;                ///< metres from the origin where it first shows
         float travelled = 0.0f;
         float end = 0.0f;
         bool active = false;
     };
+    /// Every streak, flying or waiting (for tests and debugging views).
+    const std::vector<Tracer>& tracers() const { return tracers_; }
+
+  private:
     void buildEmitters();
     void buildTracers();
 
