@@ -386,8 +386,10 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, const Vec3& directionArg, 
                 }
             }
             if (EnemyHitBox* box = struck.getComponent<EnemyHitBox>()) {
+                // A body that is already down takes no damage, so the hit marker stays dark.
+                const bool alive = box->enemyAlive();
                 box->Damage(damageAmt, 10.0f, directionArg);
-                status.reportHit();
+                if (alive) status.reportHit();
             }
             break;
         case kPropLayer:

@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/enemy_ai/enemy_health.h"
+#include "platform/enemy_ai/enemy_hit_box.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/particle_emitter.h"
 #include "platform/kit/camera_rig.h"
@@ -97,6 +98,12 @@ void addBodyPart(GameObject& o, bool brainOn) {
     o.addComponent<NpcBodyPart>().health = &health;
 }
 
+void addEnemyBox(GameObject& o, float health) {
+    EnemyHealth& h = o.addComponent<EnemyHealth>();
+    h.health = health;
+    o.addComponent<EnemyHitBox>().health = &h;
+}
+
 bool bodyPartHurt(GameObject& o) {
     return o.getComponent<NpcBodyPart>()->health->hitPoints < 1000.0f;
 }
@@ -151,6 +158,11 @@ TEST(WeaponHandling, HitsGoToTheReceiversOfTheStruckLayer) {
         {"a body part of an NPC whose brain is off", WeaponBehavior::kCharacterLayer,
          [](GameObject& o) { addBodyPart(o, false); }, [&](GameObject& o) { return !bodyPartHurt(o); },
          false},
+        {"an enemy hit box", WeaponBehavior::kCharacterLayer, [](GameObject& o) { addEnemyBox(o, 1000.0f); },
+         [](GameObject& o) { return o.getComponent<EnemyHealth>()->health < 1000.0f; }, true},
+        {"the hit box of an enemy already down", WeaponBehavior::kCharacterLayer,
+         [](GameObject& o) { addEnemyBox(o, 0.0f); },
+         [](GameObject& o) { return o.getComponent<EnemyHealth>()->health == 0.0f; }, false},
         {"a mine on the default layer", WeaponBehavior::kDefaultLayer,
          [](GameObject& o) { o.addComponent<Mine>().explosion.radius = 0.5f; },
          [](GameObject& o) { return o.getComponent<Mine>()->hasDetonated(); }, true},
