@@ -398,12 +398,12 @@ void PhysicsWorld::sendSettings(RigidBody& b, btCollisionShape* shape) {
 
 void PhysicsWorld::syncBody(RigidBody& b, bool full) {
     detail::BodyInternals& in = b.internals();
-    if (!full && in.inBullet && b.transform().version() == in.placedVersion &&
-        (!in.main || in.main->internals_->bodyShape() == in.shapeInUse))
-        return;
-    btRigidBody& rb = *in.rb;
     const bool badMass = !std::isfinite(b.mass) || b.mass <= 0.0f;
     const float mass = badMass ? 1e-4f : b.mass;
+    if (!full && in.inBullet && b.transform().version() == in.placedVersion &&
+        (!in.main || in.main->internals_->bodyShape() == in.shapeInUse) && mass == in.mass)
+        return;
+    btRigidBody& rb = *in.rb;
     const bool kinematic = b.isKinematic;
     Collider* main = in.main;
     btCollisionShape* shape = main && main->internals_->shape ? main->internals_->bodyShape() : &in.empty;

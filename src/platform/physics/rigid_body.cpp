@@ -74,8 +74,19 @@ void RigidBody::setAngularVelocity(const Vec3& w) {
     if (held != Vec3(0.0f)) rb.activate(true);
 }
 
+btRigidBody& RigidBody::bodyForPush() {
+    detail::BodyInternals& in = internals();
+    // A body taken from a pool is pushed in the frame it comes back, before any step has given Bullet
+    // its mass: bring it in line first, or the push would act on Bullet's default mass of 1.
+    if (in.physics && in.inWorld) {
+        in.physics->syncIfNeeded();
+        in.physics->syncBody(*this, false);
+    }
+    return *in.rb;
+}
+
 void RigidBody::addForce(const Vec3& force, ForceMode mode) {
-    btRigidBody& rb = *internals().rb;
+    btRigidBody& rb = bodyForPush();
     if (isKinematic || force == Vec3(0.0f)) return;
     const float m = rb.getInvMass() > 0.0f ? 1.0f / rb.getInvMass() : 0.0f;
     switch (mode) {
@@ -100,7 +111,7 @@ void RigidBody::addRelativeForce(const Vec3& force, ForceMode mode) {
 }
 
 void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
-    btRigidBody& rb = *internals().rb;
+    btRigidBody& rb = bodyForPush();
     if (isKinematic || force == Vec3(0.0f)) return;
     // The body's pose is its object's: the push acts about the object's origin.
     const btVector3 arm = toBt(position) - rb.getWorldTransform().getOrigin();
@@ -123,7 +134,7 @@ void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& position, Forc
 }
 
 void RigidBody::addTorque(const Vec3& torque, ForceMode mode) {
-    btRigidBody& rb = *internals().rb;
+    btRigidBody& rb = bodyForPush();
     if (isKinematic || torque == Vec3(0.0f)) return;
     switch (mode) {
         case ForceMode::Force:

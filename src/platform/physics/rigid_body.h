@@ -5,6 +5,8 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
+class btRigidBody;
+
 namespace kw {
 
 class Collider;
@@ -70,6 +72,7 @@ class RigidBody : public Component {
     friend class PhysicsWorld;
     friend struct detail::ColliderInternals;
     detail::BodyInternals& internals() const;
+    btRigidBody& bodyForPush();
     mutable std::unique_ptr<detail::BodyInternals> internals_;
 };
 

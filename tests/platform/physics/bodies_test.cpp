@@ -268,3 +268,36 @@ TEST(RigidBody, ChildCollidersMoveWithTheBodyAndFollowReparenting) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// A pooled object is switched on and pushed in the same frame, before any physics step: the push must
+// act on its own mass, not on a default one.
+TEST(RigidBody, APushBeforeTheFirstStepUsesTheBodysMass) {
+    struct Case {
+        const char* what;
+        bool pooled;  ///< switched off and on again first, as the effect pool does
+    };
+    for (const Case& c : {Case{"fresh", false}, Case{"from a pool", true}}) {
+        SCOPED_TRACE(c.what);
+        test::TestWorld world;
+        GameObject& o = world.createObject("casing");
+        o.addComponent<BoxCollider>().size = Vec3(0.01f, 0.01f, 0.03f);
+        RigidBody& body = o.addComponent<RigidBody>();
+        body.mass = 0.01f;
+        body.useGravity = false;
+        if (c.pooled) {
+            world.step(1, 0.02f);
+            o.setActive(false);
+            world.step(1, 0.02f);
+            body.mass = 0.02f;
+            o.setActive(true);
+        }
+        body.addForce(Vec3(0.001f, 0, 0), ForceMode::Impulse);
+        EXPECT_NEAR(body.velocity().x, 0.001f / body.mass, 1e-4f);
+    }
+}
+
+}  // namespace
+}  // namespace kw
