@@ -27,7 +27,10 @@ bool SoundManger::effectSoundsOn(const SettingsStore& store) {
     return store.getInt(keys::kSound, 1) != 0;
 }
 
-void SoundManger::start() {
+void SoundManger::awake() {
+    // Registered, with its sources, as soon as the scene exists rather than on its first frame: a
+    // button can be pressed before that frame (a script, a finger already on the screen), and its click
+    // belongs to this scene.
     if (!instance) instance = this;
     aSourcePlayer = &gameObject().addComponent<AudioSource>();
     aSourceButtonClick = &gameObject().addComponent<AudioSource>();
@@ -35,6 +38,12 @@ void SoundManger::start() {
     // Music and the result tune are no effects: the sound switch must not reach them.
     aSourceEndPanelSound->group = AudioGroup::Music;
     if (AudioSource* music = AS_BG_music.get()) music->group = AudioGroup::Music;
+    // Until the start reads the switches properly, what was stored already holds.
+    setEffectsMuted(!effectSoundsOn(prefs()));
+}
+
+void SoundManger::start() {
+    if (!instance) instance = this;
     SettingsStore& store = prefs();
     if (!store.hasKey(keys::kSound)) SoundOn();
     if (!store.hasKey(keys::kMusic)) MusicOn();

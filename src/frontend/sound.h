@@ -49,11 +49,12 @@ class SoundManger : public Component {
     Ref<GameObject> vibrationOn_img, vibrationOff_img;
     std::vector<AudioClipPtr> aClipPlayer;  ///< enemy-death voice lines
 
-    // Created fresh on this object when the scene starts; whatever the scene put here is replaced.
+    // Created fresh on this object when the scene is set up; whatever the scene put here is replaced.
     Ref<AudioSource> aSourcePlayer;         ///< voice lines
     Ref<AudioSource> aSourceButtonClick;    ///< clicks, start cue and stingers, as one-shots
     Ref<AudioSource> aSourceEndPanelSound;  ///< the result panels' tune
 
+    void awake() override;
     void start() override;
 
     void SoundOn();

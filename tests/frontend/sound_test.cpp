@@ -214,6 +214,23 @@ TEST_F(SoundTest, StingersStopTheMusicAndClicksPlayOnTheClickSource) {
     EXPECT_EQ(clicks.oneShotsPlaying(), 5);
 }
 
+TEST_F(SoundTest, AClickBeforeTheScenesFirstFrameIsPlayedAndFollowsTheStoredSoundSwitch) {
+    // A button pressed as the scene appears, before its first frame has run.
+    for (const bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        test::TestWorld w;
+        w.settings().setInt(keys::kSound, soundOn ? 1 : 0);
+        SoundScene s(w);
+        ASSERT_EQ(SoundManger::live(), s.sound);
+        s.sound->OnButtonClickSound(true);
+        EXPECT_EQ(s.sound->aSourceButtonClick->oneShotsPlaying(), 1);
+        EXPECT_EQ(s.sound->aSourceButtonClick->silenced(), !soundOn);
+        EXPECT_FALSE(Log::contains("no sound controller"));
+        w.step(1, 0.02f);
+        EXPECT_EQ(s.sound->aSourceButtonClick->oneShotsPlaying(), 1) << "the start keeps the sources";
+    }
+}
+
 TEST_F(SoundTest, TheRegisteredControllerStaysUntilItsSceneIsGone) {
     world.setSceneList({{"a", [](World& w) { SoundScene s(w); }}, {"b", [](World& w) { SoundScene s(w); }}});
     world.loadSceneNow(0);
