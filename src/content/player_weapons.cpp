@@ -1,5 +1,6 @@
 #include "content/player_weapons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -115,9 +116,14 @@ ModelSpec longGun(const WeaponData& w, float length) {
     const float fore = 0.18f + 0.1f * length;
     m.add(PrimitiveShape::Box, {0, 0, 0.02f}, {0.055f, 0.075f, 0.3f}, c)
         .add(PrimitiveShape::Box, {0, 0.048f, 0.02f}, {0.03f, 0.02f, 0.28f}, shade(c, 0.75f))
-        .add(PrimitiveShape::Box, {0, 0.066f, -0.08f}, {0.032f, 0.026f, 0.035f}, shade(c, 0.6f))
+        // The rear sight is a base with two ears and a notch between them that the line of sight runs
+        // through, and the front post's tip sits just under that line (the gun sways a little): aimed,
+        // the target shows in the notch above the post instead of behind a block of steel.
+        .add(PrimitiveShape::Box, {0, 0.06f, -0.08f}, {0.032f, 0.012f, 0.035f}, shade(c, 0.6f))
+        .add(PrimitiveShape::Box, {-0.011f, 0.072f, -0.08f}, {0.01f, 0.024f, 0.035f}, shade(c, 0.6f))
+        .add(PrimitiveShape::Box, {0.011f, 0.072f, -0.08f}, {0.01f, 0.024f, 0.035f}, shade(c, 0.6f))
         .add(PrimitiveShape::Box, {0, -0.002f, fore}, {0.06f, 0.066f, 0.12f + 0.1f * length}, a)
-        .add(PrimitiveShape::Box, {0, 0.058f, fore + 0.06f + 0.05f * length}, {0.012f, 0.04f, 0.012f}, c)
+        .add(PrimitiveShape::Box, {0, 0.0525f, fore + 0.06f + 0.05f * length}, {0.01f, 0.04f, 0.01f}, c)
         .add(PrimitiveShape::Cylinder, {0, 0.005f, fore + 0.12f + 0.08f * length},
              {0.02f, 0.06f + 0.05f * length, 0.02f}, shade(c, 0.7f), euler(90, 0, 0))
         .add(PrimitiveShape::Box, {0, -0.02f, -0.24f}, {0.046f, 0.085f, 0.2f}, a)
@@ -138,7 +144,9 @@ ModelSpec smg(const WeaponData& w) {
     Mesh& m = *s.body;
     const Color c = w.color, a = w.accent;
     m.add(PrimitiveShape::Box, {0, 0, 0.03f}, {0.05f, 0.075f, 0.25f}, c)
-        .add(PrimitiveShape::Box, {0, 0.05f, 0.0f}, {0.028f, 0.025f, 0.08f}, shade(c, 0.6f))
+        .add(PrimitiveShape::Box, {0, 0.045f, 0.0f}, {0.028f, 0.015f, 0.08f}, shade(c, 0.6f))
+        .add(PrimitiveShape::Box, {-0.0095f, 0.058f, 0.0f}, {0.009f, 0.024f, 0.08f}, shade(c, 0.6f))
+        .add(PrimitiveShape::Box, {0.0095f, 0.058f, 0.0f}, {0.009f, 0.024f, 0.08f}, shade(c, 0.6f))
         .add(PrimitiveShape::Box, {0, 0.048f, 0.15f}, {0.012f, 0.03f, 0.012f}, c)
         .add(PrimitiveShape::Cylinder, {0, 0.01f, 0.22f}, {0.024f, 0.05f, 0.024f}, shade(c, 0.7f),
              euler(90, 0, 0))
@@ -165,7 +173,7 @@ ModelSpec shotgun(const WeaponData& w) {
              euler(90, 0, 0))
         .add(PrimitiveShape::Cylinder, {0, -0.02f, 0.26f}, {0.02f, 0.16f, 0.02f}, shade(c, 0.6f),
              euler(90, 0, 0))
-        .add(PrimitiveShape::Box, {0, 0.046f, 0.49f}, {0.012f, 0.018f, 0.012f}, kGlove)
+        .add(PrimitiveShape::Box, {0, 0.038f, 0.49f}, {0.012f, 0.018f, 0.012f}, kGlove)  // bead under the aim
         .add(PrimitiveShape::Box, {0, -0.03f, -0.26f}, {0.048f, 0.09f, 0.26f}, a)
         .add(PrimitiveShape::Box, {0, -0.07f, -0.08f}, {0.036f, 0.085f, 0.045f}, a, euler(-20, 0, 0));
     addHands(m, {0.0f, -0.07f, -0.09f}, {0.0f, -0.045f, 0.24f});
@@ -183,8 +191,9 @@ ModelSpec pistol(const WeaponData& w) {
     const Color c = w.color, a = w.accent;
     m.add(PrimitiveShape::Box, {0, 0.03f, 0.04f}, {0.032f, 0.036f, 0.19f}, c)
         .add(PrimitiveShape::Box, {0, 0.0f, 0.03f}, {0.03f, 0.03f, 0.15f}, shade(c, 0.8f))
-        .add(PrimitiveShape::Box, {0, 0.052f, 0.12f}, {0.008f, 0.01f, 0.008f}, kBlack)
-        .add(PrimitiveShape::Box, {0, 0.052f, -0.045f}, {0.026f, 0.01f, 0.01f}, kBlack)
+        .add(PrimitiveShape::Box, {0, 0.05f, 0.12f}, {0.008f, 0.01f, 0.008f}, kBlack)
+        .add(PrimitiveShape::Box, {-0.009f, 0.054f, -0.045f}, {0.008f, 0.014f, 0.01f}, kBlack)
+        .add(PrimitiveShape::Box, {0.009f, 0.054f, -0.045f}, {0.008f, 0.014f, 0.01f}, kBlack)
         .add(PrimitiveShape::Box, {0, -0.055f, -0.03f}, {0.03f, 0.1f, 0.048f}, a, euler(-15, 0, 0));
     m.add(PrimitiveShape::Box, {0.0f, -0.05f, -0.04f}, {0.07f, 0.08f, 0.09f}, kGlove)
         .add(PrimitiveShape::Box, {0.03f, -0.1f, -0.2f}, {0.09f, 0.09f, 0.26f}, kSleeve, euler(-25, 10, 0))
@@ -264,6 +273,55 @@ GameObject& meshObject(World& world, const char* name, GameObject& parent, std::
     return o;
 }
 
+/// The gun's own sounds, generated from what kind of gun it is: a sharp crack for the pistol, a deep
+/// boom for the shotgun, the rifles in between, each with its own noise so no two shots sound alike.
+/// A magazine change clicks the old magazine out and the new one in where the model does it, and ends
+/// with the bolt before the reload is over; a shotgun pushes in one shell at a time and racks the pump
+/// after the last.
+void giveSounds(WeaponBehavior& weapon, const WeaponData& w) {
+    const bool shotgun = w.projectileCount > 1;
+    const bool pistol = w.model == "pistol";
+    const uint32_t seed = uint32_t(w.slot) * 7919u + 13u;
+    const float thump = shotgun ? 70.0f : pistol ? 140.0f : w.model == "smg" ? 115.0f : 95.0f;
+    weapon.fireSnd = synth::noiseBurst(w.name + " shot",
+                                       shotgun  ? 0.6f
+                                       : pistol ? 0.3f
+                                                : 0.4f,
+                                       shotgun  ? 0.12f
+                                       : pistol ? 0.05f
+                                                : 0.07f,
+                                       seed, 0.9f, thump);
+    // Square-wave ticks: the sharp edges read as metal on metal.
+    const float tick = pistol ? 0.03f : 0.05f;
+    if (shotgun) {
+        weapon.reloadSnd =
+            synth::melody(w.name + " shell", {{0, 0.08f}, {760, 0.03f}, {0, 0.04f}, {430, 0.05f}},
+                          synth::Wave::Square, 0.25f);
+        weapon.reloadLastSnd =
+            synth::melody(w.name + " pump", {{0, 0.08f}, {260, 0.06f}, {0, 0.1f}, {340, 0.07f}, {180, 0.05f}},
+                          synth::Wave::Square, 0.3f);
+    } else {
+        const float t = std::max(w.reloadTime, 0.4f);
+        const float out = 0.2f * t, in = 0.68f * t, bolt = 0.86f * t;
+        weapon.reloadSnd = synth::melody(w.name + " reload",
+                                         {{0, out},
+                                          {pistol ? 520.0f : 420.0f, tick},
+                                          {0, in - out - tick},
+                                          {pistol ? 380.0f : 300.0f, tick},
+                                          {0, bolt - in - tick},
+                                          {pistol ? 700.0f : 520.0f, tick}},
+                                         synth::Wave::Square, 0.25f);
+        weapon.reloadLastSnd = weapon.reloadSnd;
+    }
+    weapon.noammoSnd = synth::tone(w.name + " click",
+                                   shotgun  ? 1300.0f
+                                   : pistol ? 2300.0f
+                                            : 1800.0f,
+                                   0.04f, synth::Wave::Square, 0.3f);
+    weapon.readySnd =
+        synth::noiseBurst(w.name + " ready", 0.15f, 0.03f, seed + 1, 0.4f, pistol ? 800.0f : 600.0f);
+}
+
 }  // namespace
 
 std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
@@ -337,16 +395,7 @@ std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
         weapon.zoomYPosition = -(spec.hip.y + spec.sightHeight);
         weapon.zoomZPosition = 0.04f;
 
-        const uint32_t seed = uint32_t(w.slot) * 7919u + 13u;
-        const float thump = w.projectileCount > 1 ? 70.0f : w.model == "pistol" ? 140.0f : 95.0f;
-        weapon.fireSnd = synth::noiseBurst(w.name + " shot", w.projectileCount > 1 ? 0.6f : 0.4f,
-                                           w.projectileCount > 1 ? 0.12f : 0.07f, seed, 0.9f, thump);
-        weapon.reloadSnd = synth::melody(w.name + " reload",
-                                         {{0, 0.25f}, {420, 0.05f}, {0, 0.45f}, {300, 0.06f}, {520, 0.05f}},
-                                         synth::Wave::Square, 0.25f);
-        weapon.reloadLastSnd = weapon.reloadSnd;
-        weapon.noammoSnd = synth::tone(w.name + " click", 1800.0f, 0.04f, synth::Wave::Square, 0.3f);
-        weapon.readySnd = synth::noiseBurst(w.name + " ready", 0.15f, 0.03f, seed + 1, 0.4f, 600.0f);
+        giveSounds(weapon, w);
         onViewModelLayer(object);
         if (bySlot.size() <= size_t(w.slot)) bySlot.resize(size_t(w.slot) + 1, nullptr);
         bySlot[size_t(w.slot)] = &weapon;
