@@ -14,8 +14,8 @@
 #include "content/level_behaviours.h"
 #include "content/mission_interface.h"
 #include "content/player_weapons.h"
+#include "content/scene_sounds.h"
 #include "frontend/ad_placements.h"
-#include "frontend/sound.h"
 #include "mission/mission_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/world.h"
@@ -97,44 +97,29 @@ LevelProperties propertiesOf(const CompoundLevel& l, const AudioClipPtr& voice) 
     return p;
 }
 
-void buildSound(World& world) {
-    GameObject& o = world.createObject("SoundManager");
-    SoundManger& sound = o.addComponent<SoundManger>();
-    AudioSource& music = world.createObject("Music", &o).addComponent<AudioSource>();
-    music.clip = synth::melody("compound theme",
-                               {{110, 0.6f},
-                                {0, 0.2f},
-                                {131, 0.4f},
-                                {110, 0.4f},
-                                {98, 0.8f},
-                                {0, 0.4f},
-                                {110, 0.6f},
-                                {147, 0.4f},
-                                {131, 0.8f},
-                                {0, 0.6f}},
-                               synth::Wave::Triangle, 0.3f);
-    music.loop = true;
-    sound.AS_BG_music = &music;
-    sound.aClipForwardClick = synth::tone("click forward", 880.0f, 0.05f, synth::Wave::Square, 0.25f);
-    sound.aClipBackwardClick = synth::tone("click back", 620.0f, 0.05f, synth::Wave::Square, 0.25f);
-    sound.aClipLetsgo = synth::sweep("lets go", 300.0f, 700.0f, 0.4f);
-    sound.aClipEndingPanel = synth::melody("results", {{392, 0.3f}, {494, 0.3f}, {587, 0.6f}, {0, 0.8f}});
-    sound.AC_level_Complete = synth::melody(
-        "complete", {{523, 0.18f}, {659, 0.18f}, {784, 0.18f}, {1047, 0.6f}}, synth::Wave::Square, 0.3f);
-    sound.AC_level_Fail = synth::sweep("fail", 520.0f, 130.0f, 1.2f, synth::Wave::Saw, 0.35f);
-    sound.aClipPlayer = {
-        synth::melody("tango down", {{300, 0.12f}, {240, 0.2f}}, synth::Wave::Saw, 0.3f),
-        synth::melody("target down", {{340, 0.1f}, {260, 0.12f}, {220, 0.2f}}, synth::Wave::Saw, 0.3f)};
-}
-
 void buildDeathCamera(World& world, GameManger& gm) {
+    // Neither the player nor the guards stand in the camera's way or under the fallen body.
+    const LayerMask scenery =
+        LayerMask::defaultRaycast().without(kViewModelLayer).without(kPlayerLayer).without(kCharacterLayer);
     GameObject& view = world.createObject("DeathCamViewObj");
+    GameObject& fallen = world.createObject("FallenPlayer", &view);
+    GameObject& figure = world.createObject("Figure", &fallen);
+    // On his back, head the other way from the feet, a little askew.
+    figure.transform().setLocalPosition(Vec3(0.0f, 0.14f, 0.0f));
+    figure.transform().setLocalRotation(euler(-90.0f, 0.0f, 12.0f));
+    figure.addComponent<MeshRenderer>().mesh = commandoMesh();
+    LieOnGround& lie = view.addComponent<LieOnGround>();
+    lie.body = &fallen;
+    lie.groundMask = scenery;
     view.setActive(false);
     gm.DeathCamViewObj = &view;
     GameObject& pivot = world.createObject("DeathCam");
-    pivot.addComponent<DeathCamOrbit>();
+    DeathCamOrbit& orbit = pivot.addComponent<DeathCamOrbit>();
     GameObject& lens = world.createObject("DeathCamLens", &pivot);
-    lens.transform().setLocalPosition(Vec3(0.0f, 3.2f, -4.5f));
+    orbit.lens = &lens;
+    orbit.lensOffset = Vec3(0.0f, 3.2f, -4.5f);
+    orbit.wallMask = scenery;
+    lens.transform().setLocalPosition(orbit.lensOffset);
     lens.transform().setLocalEulerAngles(Vec3(35.0f, 0.0f, 0.0f));
     Camera& camera = lens.addComponent<Camera>();
     camera.depth = 10.0f;
@@ -238,7 +223,7 @@ void buildCompoundLevel(World& world) {
     std::transform(title.begin(), title.end(), title.begin(),
                    [](unsigned char ch) { return char(std::toupper(ch)); });
     buildLanding(world, gm, level.playerStart, level.playerYaw, title);
-    buildSound(world);
+    buildSoundController(world, scene_sounds::compoundTheme());
     buildDeathCamera(world, gm);
     world.createObject("LevelControls").addComponent<LevelControls>();
     addLocalAdService(world);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "content/hud_builders.h"
-
+#include "content/scene_sounds.h"
+#include "frontend/ad_placements.h"
+#include "frontend/sound.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/world.h"
@@ -27,6 +29,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "progression/main_menu.h"
+#include "progression/saved_state.h"
 
 namespace kw {
 
@@ -41,6 +45,16 @@ Routine loadNextAfter(World& world, float delay) {
 
 void AdvanceAfter::start() {
     startRoutine("Advance", loadNextAfter(world(), delay));
+}
+
+void MenuBack::update() {
+    if (!world().system<ControlRig>().navigation().cancel) return;
+    for (const Ref<Button>& b : closeButtons) {
+        Button* button = b.get();
+        if (!button || !button->gameObject().activeInHierarchy()) continue;
+        button->click();
+        return;
+    }
 }
 
 void YardWalker::update() {
@@ -204,6 +218,11 @@ Image& iconImage(World& world, const char* name, GameObject& parent, const char*
     return image;
 }
 
+/// A forward or back click on the scene's sound controller.
+void click(bool forward) {
+    if (SoundManger* sound = SoundManger::live()) sound->OnButtonClickSound(forward);
+}
+
 /// Stand-in gun selection: one gun owned, two locked with their prices. Opening it shows the banner.
 GameObject& buildGunSelection(World& world, GameObject& parent) {
     GameObject& panel = panelPlate(world, "GunSelectionPanel", parent, {560, 330}, {200, -10});
@@ -236,36 +255,77 @@ GameObject& buildGunSelection(World& world, GameObject& parent) {
         iconButton(world, panel, "GunsCloseButton", "close", {1, 1}, 48, {-34, -34}, {0.75f, 0.2f, 0.18f, 1});
     close.onClick.addListener([&panel] {
         panel.setActive(false);
+        click(false);
         if (AdService* ads = AdService::Instance.get()) ads->HideBannerAd();
     });
     return panel;
 }
 
-/// Stand-in settings: sound, music and vibration switches drawn as icons. Its ads are the settings
-/// panel's: an interstitial, and the rectangle banner while it is open.
-GameObject& buildSettings(World& world, GameObject& parent) {
+/// The settings panel: the sound, music and vibration switches of the sound controller, each an icon
+/// that shows struck through while off. Its ads are the settings panel's: an interstitial, and the
+/// rectangle banner while it is open.
+GameObject& buildSettings(World& world, GameObject& parent, SoundManger& sound) {
     GameObject& panel = panelPlate(world, "SettingsPanel", parent, {480, 260}, {200, 40});
     label(world, "SettingsTitle", panel, {0.5f, 1.0f}, {400, 50}, {0, -38}, "SETTINGS", 36);
-    const char* names[] = {"SoundButton", "MusicButton", "VibrationButton"};
-    const char* icons[] = {"speaker", "music", "vibration"};
+    struct Switch {
+        const char* name;
+        const char* icon;
+        Ref<GameObject>& onImage;
+        Ref<GameObject>& offImage;
+        std::string_view key;
+        void (SoundManger::*on)();
+        void (SoundManger::*off)();
+    };
+    const Switch switches[] = {
+        {"SoundButton", "speaker", sound.soundOn_img, sound.soundOff_img, keys::kSound, &SoundManger::SoundOn,
+         &SoundManger::SoundOff},
+        {"MusicButton", "music", sound.musicOn_img, sound.musicOff_img, keys::kMusic, &SoundManger::MusicOn,
+         &SoundManger::MusicOff},
+        {"VibrationButton", "vibration", sound.vibrationOn_img, sound.vibrationOff_img, keys::kVibration,
+         &SoundManger::VibrationOn, &SoundManger::VibrationOff},
+    };
+    // The controller turns the sound and music images over when it starts. The vibration images it
+    // leaves as the scene holds them, so they start out showing what is stored: on (shots vibrate)
+    // unless the player switched it off.
+    const bool vibrationOn = world.settings().getInt(keys::kVibration, 1) != 0;
     for (int i = 0; i < 3; ++i) {
-        Button& b = iconButton(world, panel, names[i], icons[i], {0.5f, 0.5f}, 84,
+        const Switch& sw = switches[i];
+        Button& b = iconButton(world, panel, sw.name, sw.icon, {0.5f, 0.5f}, 84,
                                {-130.0f + 130.0f * float(i), -30}, {0.2f, 0.45f, 0.75f, 1});
-        // Each switch shows its state by striking its icon through (stand-in: not stored).
-        Image* icon = b.gameObject().transform().child(0)->gameObject().getComponent<Image>();
-        const std::string on = icons[i];
-        b.onClick.addListener([icon, on] { icon->sprite = icon->sprite == on ? on + "_off" : on; });
+        GameObject& on = b.gameObject().transform().child(0)->gameObject();
+        GameObject& off = world.createObject(std::string(sw.name) + "OffIcon", &b.gameObject());
+        off.addComponent<RectTransform>().stretch(84 * 0.22f);
+        Image& struck = off.addComponent<Image>();
+        struck.sprite = std::string(sw.icon) + "_off";
+        struck.raycastTarget = false;
+        const bool shownOn = sw.key != keys::kVibration || vibrationOn;
+        on.setActive(shownOn);
+        off.setActive(!shownOn);
+        sw.onImage = &on;
+        sw.offImage = &off;
+        b.onClick.addListener([s = &sound, key = sw.key, turnOn = sw.on, turnOff = sw.off] {
+            // Every switch counts as on until it has been turned off.
+            (s->*(s->prefs().getInt(key, 1) != 0 ? turnOff : turnOn))();
+            click(true);
+        });
     }
     Button& close = iconButton(world, panel, "SettingsCloseButton", "close", {1, 1}, 48, {-34, -34},
                                {0.75f, 0.2f, 0.18f, 1});
     close.onClick.addListener([&panel] {
         panel.setActive(false);
+        click(false);
         if (AdService* ads = AdService::Instance.get()) ads->HideRectBannerAd();
     });
     return panel;
 }
 
-int standInCoins = 0;  ///< what the stand-in menu shows; the real coins live in the saved state
+constexpr float kStartCueSeconds = 0.45f;  ///< from the play button to the level: the start cue's length
+constexpr int32_t kVideoCoins = 200;       ///< what a coin video watched to the end pays
+
+/// The menu's coin video pays into the coin balance.
+void earnCoins() {
+    if (CashManager* cash = CashManager::Instance.get()) cash->CashDebit(kVideoCoins);
+}
 
 void buildMenu(World& world) {
     RenderSettings& look = world.system<RenderSettings>();
@@ -298,18 +358,28 @@ void buildMenu(World& world) {
     }
     label(world, "MenuTitle", panel, {0.0f, 1.0f}, {480, 90}, {260, -90}, "KESTROWIND", 64,
           {0.95f, 0.78f, 0.35f, 1});
-    Text& coins = label(world, "Coins", panel, {1.0f, 1.0f}, {260, 50}, {-150, -40},
-                        ("Coins " + std::to_string(standInCoins)).c_str(), 30);
-    (void)coins;
+    SoundManger& sound = buildSoundController(world, scene_sounds::menuTheme());
+
+    // The coin balance, kept current by the menu controller whenever the coins change.
+    MainMenu& menu = world.createObject("MainMenu").addComponent<MainMenu>();
+    world.createObject("CashManager").addComponent<CashManager>();
+    iconImage(world, "CoinsIcon", panel, "coin", {1.0f, 1.0f}, 40, {-230, -40}, {1.0f, 0.8f, 0.25f, 1});
+    Text& coins = label(world, "Coins", panel, {1.0f, 1.0f}, {180, 50}, {-110, -40}, "0", 30);
+    coins.alignment = Text::Alignment::MiddleLeft;
+    coins.setNumber(world.settings().getInt(keys::kCash, 0));
+    menu.coins_txt.emplace_back(&coins);
+    GameObject& box = uiObject(world, "MessageBox", panel, {0.5f, 0.0f}, {560, 64}, {0, 70});
+    Image& boxPlate = box.addComponent<Image>();
+    boxPlate.color = {0.07f, 0.08f, 0.11f, 0.94f};
+    boxPlate.cornerRadius = 14.0f;
+    boxPlate.raycastTarget = false;
+    menu.messegeText = &label(world, "MessageText", box, {0.5f, 0.5f}, {540, 56}, {0, 0}, "", 26);
+    menu.MessgeBox = &box;
+    box.setActive(false);
     if (AdService* ads = AdService::Instance.get()) ads->HideRectBannerAd();
-    // The reward of the stand-in coin video, unless the game's own dispatch is in place.
-    if (!AdService::hasRewardDispatch())
-        AdService::setRewardDispatch([&world] {
-            if (!AdService::Instance || AdService::Instance->Option != 1) return;
-            standInCoins += 200;
-            if (GameObject* o = world.find("Coins"))
-                if (Text* t = o->getComponent<Text>()) t->setText("Coins " + std::to_string(standInCoins));
-        });
+    // The coin video is the menu's reward; the game's dispatch hands each watched video to its reward.
+    if (!RewardTargets::earnedCoins) RewardTargets::earnedCoins = &earnCoins;
+    installRewardDispatch();
 
     GameObject& play = uiObject(world, "PlayButton", panel, {0.0f, 0.5f}, {360, 84}, {260, 30});
     Image& plate = play.addComponent<Image>();
@@ -317,12 +387,16 @@ void buildMenu(World& world) {
     plate.cornerRadius = 18.0f;
     Button& button = play.addComponent<Button>();
     button.targetGraphic = &plate;
-    button.onClick.addListener([&world] {
+    button.onClick.addListener([&world, &button] {
+        click(true);
+        if (SoundManger* s = SoundManger::live()) s->PlayLetsGoSound();
         if (AdService* ads = AdService::Instance.get()) {
             ads->HideRectBannerAd();
             ads->HideBannerAd();
         }
-        world.loadScene(world.activeSceneIndex() + 1);
+        // The level follows once the start cue has sounded: leaving the scene at once would cut it off.
+        button.interactable = false;
+        world.createObject("StartLevel").addComponent<AdvanceAfter>().delay = kStartCueSeconds;
     });
     label(world, "PlayLabel", play, {0.5f, 0.5f}, {360, 84}, {0, 0}, "PLAY", 40);
 
@@ -332,11 +406,18 @@ void buildMenu(World& world) {
     quitPlate.cornerRadius = 14.0f;
     Button& quitButton = quit.addComponent<Button>();
     quitButton.targetGraphic = &quitPlate;
-    quitButton.onClick.addListener([&world] { world.quit(); });
+    quitButton.onClick.addListener([&world] {
+        click(true);
+        world.quit();
+    });
     label(world, "QuitLabel", quit, {0.5f, 0.5f}, {360, 70}, {0, 0}, "QUIT", 32);
 
     GameObject* gunPanel = &buildGunSelection(world, panel);
-    GameObject* settingsPanel = &buildSettings(world, panel);
+    GameObject* settingsPanel = &buildSettings(world, panel, sound);
+    MenuBack& back = world.createObject("MenuBack").addComponent<MenuBack>();
+    for (const auto& [open, close] :
+         {std::pair{gunPanel, "GunsCloseButton"}, {settingsPanel, "SettingsCloseButton"}})
+        back.closeButtons.emplace_back(open->transform().find(close)->gameObject().getComponent<Button>());
     GameObject& guns = uiObject(world, "GunsButton", panel, {0.0f, 0.5f}, {360, 70}, {260, -170});
     Image& gunsPlate = guns.addComponent<Image>();
     gunsPlate.color = {0.25f, 0.27f, 0.30f, 1};
@@ -346,6 +427,7 @@ void buildMenu(World& world) {
     gunsButton.onClick.addListener([gunPanel, settingsPanel] {
         if (settingsPanel->activeSelf() || gunPanel->activeSelf()) return;  // one panel at a time
         gunPanel->setActive(true);
+        click(true);
         if (AdService* ads = AdService::Instance.get()) ads->ShowBannerAd();
     });
     label(world, "GunsLabel", guns, {0.5f, 0.5f}, {360, 70}, {0, 0}, "GUNS", 32);
@@ -355,6 +437,7 @@ void buildMenu(World& world) {
     settings.onClick.addListener([gunPanel, settingsPanel] {
         if (settingsPanel->activeSelf() || gunPanel->activeSelf()) return;
         settingsPanel->setActive(true);
+        click(true);
         if (AdService* ads = AdService::Instance.get()) {
             ads->HideBannerAd();
             ads->ShowInterstitialAd2();
@@ -364,13 +447,14 @@ void buildMenu(World& world) {
     Button& video = iconButton(world, panel, "FreeCoinsButton", "coin", {1, 1}, 64, {-132, -110},
                                {0.25f, 0.27f, 0.30f, 1}, {1.0f, 0.78f, 0.22f, 1});
     video.onClick.addListener([] {
+        click(true);
         if (AdService* ads = AdService::Instance.get()) {
             ads->Option = 1;
             ads->ShowRewardedVideo();
         }
     });
-    label(world, "FreeCoinsLabel", video.gameObject(), {0.5f, 0.0f}, {90, 24}, {0, -16}, "+200", 18,
-          {1.0f, 0.85f, 0.4f, 1});
+    label(world, "FreeCoinsLabel", video.gameObject(), {0.5f, 0.0f}, {90, 24}, {0, -16},
+          ("+" + std::to_string(kVideoCoins)).c_str(), 18, {1.0f, 0.85f, 0.4f, 1});
 }
 
 void buildYard(World& world) {

@@ -32,7 +32,16 @@ class YardWalker : public Component {
     void update() override;
 };
 
+class Button;
 class Image;
+
+/// Backs out of the menu's open panel when the player asks to (Escape, a game pad's B): the first close
+/// button that is on screen is pressed.
+class MenuBack : public Component {
+  public:
+    std::vector<Ref<Button>> closeButtons;
+    void update() override;
+};
 
 /// Stands in for an enemy that fires at the player: while the player is within `range`, every `interval`
 /// seconds a shot lands: the damage-direction marker points at this enemy, the player's body keeps the

@@ -1,5 +1,6 @@
 #include "compound_play.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/test_scenes.h"
@@ -7,6 +8,7 @@
 #include "platform/kit/camera_rig.h"
 #include "platform/kit/held_weapon.h"
 #include "platform/kit/look_control.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/ui_system.h"
 
 namespace kw::test {
@@ -67,6 +69,47 @@ float CompoundPlay::aimAt(const Vec3& point, float maxDegrees) {
     const float factor = sensitivity > 0.0f ? sensitivity : 1.0f;
     rig.addLook(Vec2(clamp(dYaw, -maxDegrees, maxDegrees), clamp(dPitch, -maxDegrees, maxDegrees)) / factor);
     return std::sqrt(dYaw * dYaw + dPitch * dPitch);
+}
+
+namespace {
+Vec3 headOf(const EnemyHealth& guard) {
+    return guard.transform().find("Head")->position();
+}
+}  // namespace
+
+bool CompoundPlay::inView(const EnemyHealth& guard) {
+    const Vec3 eye = player().cameraRig->transform().position();
+    RaycastHit hit;
+    const Vec3 head = headOf(guard);
+    if (!PhysicsWorld::of(world).linecast(eye, head, hit, player().rayMask, QueryTriggers::Ignore))
+        return true;
+    return hit.transform() && hit.transform()->isChildOf(guard.transform());
+}
+
+bool CompoundPlay::huntGuards(float limit, const std::function<bool()>& stop) {
+    for (float t = 0.0f; t < limit; t += kDt) {
+        if (player().dead()) return false;
+        if (stop && stop()) return true;
+        std::vector<EnemyHealth*> guards = livingGuards();
+        if (guards.empty()) return true;
+        const Vec3 me = player().transform().position();
+        std::sort(guards.begin(), guards.end(), [&](EnemyHealth* a, EnemyHealth* b) {
+            const bool va = inView(*a), vb = inView(*b);
+            if (va != vb) return va;
+            return glm::length(a->transform().position() - me) < glm::length(b->transform().position() - me);
+        });
+        EnemyHealth& target = *guards.front();
+        const bool visible = inView(target);
+        const float off = aimAt(headOf(target) - Vec3(0.0f, 0.04f, 0.0f));
+        rig.setMove(InputSource::Script, visible ? Vec2(0.0f) : Vec2(0.0f, 1.0f));
+        const HeldWeapon* gun = player().currentWeapon();
+        if (gun && gun->bulletsLeft == 0 && gun->ammo > 0)
+            rig.tap(Control::Reload, InputSource::Script);
+        else if (visible && off < 0.25f)
+            rig.tap(Control::Fire, InputSource::Script);
+        frame();
+    }
+    return stop ? stop() : livingGuards().empty();
 }
 
 }  // namespace kw::test

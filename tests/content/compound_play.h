@@ -57,6 +57,13 @@ class CompoundPlay {
     /// Turns the view towards `point` through the rig's look input, at most `maxDegrees` this frame.
     /// Returns the degrees still off.
     float aimAt(const Vec3& point, float maxDegrees = 6.0f);
+    /// The guard's head is in plain view from the player's eyes.
+    bool inView(const EnemyHealth& guard);
+    /// Plays the level as a player would: takes the guards in view one by one, firing single aimed
+    /// shots at the head and letting the gun settle between them, reloads when the magazine runs dry,
+    /// and walks on when no guard is in view. Stops when every guard is dead, when `stop` holds, or
+    /// after `limit` seconds; returns false when the player died first.
+    bool huntGuards(float limit, const std::function<bool()>& stop = {});
     bool active(const std::string& name) const { return world.find(name) != nullptr; }
 };
 
