@@ -26,28 +26,6 @@ float smooth(float t) {
 constexpr float kTouchdown = 0.84f;   ///< landing progress at which the diver's feet reach the ground
 constexpr float kCameraHome = 0.62f;  ///< progress at which the camera starts for the player's eyes
 
-std::shared_ptr<const Mesh> commandoMesh() {
-    static const std::shared_ptr<const Mesh> mesh = [] {
-        const Color fatigues{0.42f, 0.4f, 0.3f, 1.0f}, vest{0.27f, 0.29f, 0.22f, 1.0f};
-        const Color skin{0.68f, 0.52f, 0.4f, 1.0f}, helmet{0.3f, 0.32f, 0.24f, 1.0f};
-        const Color boots{0.12f, 0.1f, 0.08f, 1.0f};
-        auto m = std::make_shared<Mesh>();
-        m->add(PrimitiveShape::Box, {-0.11f, 0.44f, 0.0f}, {0.16f, 0.8f, 0.2f}, fatigues)
-            .add(PrimitiveShape::Box, {0.11f, 0.44f, 0.0f}, {0.16f, 0.8f, 0.2f}, fatigues)
-            .add(PrimitiveShape::Box, {-0.11f, 0.05f, 0.04f}, {0.17f, 0.1f, 0.28f}, boots)
-            .add(PrimitiveShape::Box, {0.11f, 0.05f, 0.04f}, {0.17f, 0.1f, 0.28f}, boots)
-            .add(PrimitiveShape::Box, {0.0f, 1.16f, 0.0f}, {0.46f, 0.58f, 0.27f}, fatigues)
-            .add(PrimitiveShape::Box, {0.0f, 1.2f, 0.02f}, {0.5f, 0.4f, 0.31f}, vest)
-            .add(PrimitiveShape::Box, {0.0f, 1.18f, -0.22f}, {0.36f, 0.46f, 0.18f}, vest)
-            .add(PrimitiveShape::Sphere, {0.0f, 1.62f, 0.0f}, {0.23f, 0.26f, 0.24f}, skin)
-            .add(PrimitiveShape::Sphere, {0.0f, 1.7f, -0.01f}, {0.29f, 0.2f, 0.31f}, helmet)
-            .add(PrimitiveShape::Box, {-0.3f, 1.3f, 0.0f}, {0.11f, 0.5f, 0.12f}, fatigues, euler(0, 0, -30))
-            .add(PrimitiveShape::Box, {0.3f, 1.3f, 0.0f}, {0.11f, 0.5f, 0.12f}, fatigues, euler(0, 0, 30));
-        return m;
-    }();
-    return mesh;
-}
-
 /// A canopy above the diver in two colours, with its lines.
 GameObject& parachute(World& world, const char* name, GameObject& diver, Color main, Color stripe) {
     GameObject& root = world.createObject(name, &diver);
@@ -79,6 +57,28 @@ std::shared_ptr<const AnimatorController> landingAnimation() {
 }
 
 }  // namespace
+
+std::shared_ptr<const Mesh> commandoMesh() {
+    static const std::shared_ptr<const Mesh> mesh = [] {
+        const Color fatigues{0.42f, 0.4f, 0.3f, 1.0f}, vest{0.27f, 0.29f, 0.22f, 1.0f};
+        const Color skin{0.68f, 0.52f, 0.4f, 1.0f}, helmet{0.3f, 0.32f, 0.24f, 1.0f};
+        const Color boots{0.12f, 0.1f, 0.08f, 1.0f};
+        auto m = std::make_shared<Mesh>();
+        m->add(PrimitiveShape::Box, {-0.11f, 0.44f, 0.0f}, {0.16f, 0.8f, 0.2f}, fatigues)
+            .add(PrimitiveShape::Box, {0.11f, 0.44f, 0.0f}, {0.16f, 0.8f, 0.2f}, fatigues)
+            .add(PrimitiveShape::Box, {-0.11f, 0.05f, 0.04f}, {0.17f, 0.1f, 0.28f}, boots)
+            .add(PrimitiveShape::Box, {0.11f, 0.05f, 0.04f}, {0.17f, 0.1f, 0.28f}, boots)
+            .add(PrimitiveShape::Box, {0.0f, 1.16f, 0.0f}, {0.46f, 0.58f, 0.27f}, fatigues)
+            .add(PrimitiveShape::Box, {0.0f, 1.2f, 0.02f}, {0.5f, 0.4f, 0.31f}, vest)
+            .add(PrimitiveShape::Box, {0.0f, 1.18f, -0.22f}, {0.36f, 0.46f, 0.18f}, vest)
+            .add(PrimitiveShape::Sphere, {0.0f, 1.62f, 0.0f}, {0.23f, 0.26f, 0.24f}, skin)
+            .add(PrimitiveShape::Sphere, {0.0f, 1.7f, -0.01f}, {0.29f, 0.2f, 0.31f}, helmet)
+            .add(PrimitiveShape::Box, {-0.3f, 1.3f, 0.0f}, {0.11f, 0.5f, 0.12f}, fatigues, euler(0, 0, -30))
+            .add(PrimitiveShape::Box, {0.3f, 1.3f, 0.0f}, {0.11f, 0.5f, 0.12f}, fatigues, euler(0, 0, 30));
+        return m;
+    }();
+    return mesh;
+}
 
 Vec3 LandingFlight::diverPosition(float t) const {
     const Quat facing = euler(0.0f, heading, 0.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -9,6 +10,7 @@
 namespace kw {
 
 class Animator;
+struct Mesh;
 class GameManger;
 class World;
 
@@ -31,6 +33,10 @@ class LandingFlight : public Component {
     /// Where the diver is at landing progress `t` (0..1).
     Vec3 diverPosition(float t) const;
 };
+
+/// The player's commando as others see him: the parachutist of the landing and the fallen body the
+/// death camera circles. Stands on its origin, facing +z.
+std::shared_ptr<const Mesh> commandoMesh();
 
 /// Seconds the landing lasts when watched to its end.
 inline constexpr float kLandingSeconds = 6.0f;

@@ -1,5 +1,7 @@
 #include "content/level_behaviours.h"
 
+#include <algorithm>
+
 #include "mission/mission_controller.h"
 #include "platform/enemy_ai/enemy_brain.h"
 #include "platform/enemy_ai/enemy_weapon.h"
@@ -9,6 +11,7 @@
 #include "platform/kit/impact_effects.h"
 #include "platform/kit/player_status.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/services/damage_indicator_hud.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -70,6 +73,29 @@ void CrosshairTint::lateUpdate() {
 
 void DeathCamOrbit::lateUpdate() {
     transform().rotate(Vec3(0.0f, degreesPerSecond * time().unscaledDeltaTime(), 0.0f), Space::World);
+    GameObject* camera = lens.get();
+    if (!camera) return;
+    const Vec3 from = transform().position();
+    const Vec3 wanted = transform().transformPoint(lensOffset);
+    const float reach = glm::length(wanted - from);
+    float distance = reach;
+    RaycastHit hit;
+    if (reach > 1e-4f &&
+        PhysicsWorld::of(world()).linecast(from, wanted, hit, wallMask, QueryTriggers::Ignore))
+        distance = std::max(hit.distance - wallClearance, 0.0f);
+    camera->transform().setLocalPosition(lensOffset * (reach > 1e-4f ? distance / reach : 1.0f));
+}
+
+void LieOnGround::onEnable() {
+    GameObject* figure = body.get();
+    if (!figure) return;
+    const Vec3 at = transform().position();
+    RaycastHit hit;
+    const Vec3 ground = PhysicsWorld::of(world()).raycast(at, Vec3(0.0f, -1.0f, 0.0f), hit, searchDepth,
+                                                          groundMask, QueryTriggers::Ignore)
+                            ? hit.point
+                            : at - Vec3(0.0f, searchDepth, 0.0f);
+    figure->transform().setPosition(ground);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/physics/layer_mask.h"
 
 namespace kw {
 
@@ -66,11 +67,26 @@ class CrosshairTint : public Component {
 };
 
 /// Circles the death camera slowly round the fallen player, on real time so it keeps turning behind
-/// the frozen failed panel.
+/// the frozen failed panel. Where a wall or a building stands between the body and `lens`, the lens
+/// comes in in front of it, so the camera never looks at the body through the wall.
 class DeathCamOrbit : public Component {
   public:
     float degreesPerSecond = 14.0f;
+    Ref<GameObject> lens;        ///< the camera, a child
+    Vec3 lensOffset{0.0f};       ///< where the lens sits from the body when nothing is in the way
+    float wallClearance = 0.3f;  ///< metres the lens keeps from what it was pulled in front of
+    LayerMask wallMask = LayerMask::defaultRaycast();  ///< layers that push the lens in
     void lateUpdate() override;
+};
+
+/// Lays its object on the ground below it when it is shown: the fallen player the death camera looks
+/// at, put where the player stood (the player's centre, somewhere above the floor).
+class LieOnGround : public Component {
+  public:
+    Ref<GameObject> body;      ///< the figure, a child, lying with its origin on the ground
+    float searchDepth = 3.0f;  ///< metres below the object to look for the ground
+    LayerMask groundMask = LayerMask::defaultRaycast();  ///< layers that count as ground
+    void onEnable() override;
 };
 
 /// Hooks the compound's presentation into the enemy package and the player kit: impact bursts where

@@ -294,6 +294,8 @@ void buildMissionInterface(World& world, GameManger& gm, PlayerRig& rig,
                                               {560, 40}, {0, -20}, "", 26, Color(0.85f));
     textButton(world, "ObjectivesContinue", objectives, {0.5f, 0.0f}, {280, 66}, {0, 70}, "CONTINUE", kGreen,
                [&gm] { gm.Restart(); });
+    // It opens over the complete panel, which it replaces.
+    objectives.addComponent<ResultPanelShown>().hide = {&won, &lost};
     gm.missionObjectivePanel = &hidden(objectives);
 
     // Loading, above everything.

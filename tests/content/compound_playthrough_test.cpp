@@ -17,48 +17,6 @@ namespace {
 
 using test::CompoundPlay;
 
-Vec3 headOf(const EnemyHealth& guard) {
-    return guard.transform().find("Head")->position();
-}
-
-/// The guard's head is in plain view from the player's eyes.
-bool inView(CompoundPlay& play, const EnemyHealth& guard) {
-    const Vec3 eye = play.player().cameraRig->transform().position();
-    RaycastHit hit;
-    const Vec3 head = headOf(guard);
-    if (!PhysicsWorld::of(play.world).linecast(eye, head, hit, play.player().rayMask, QueryTriggers::Ignore))
-        return true;
-    return hit.transform() && hit.transform()->isChildOf(guard.transform());
-}
-
-/// Plays the level as a player would: takes the guards in view one by one, firing single aimed shots
-/// at the head and letting the gun settle between them, reloads when the magazine runs dry, and walks on
-/// when no guard is in view. Returns false when the player died first.
-bool clearTheCompound(CompoundPlay& play, float limit) {
-    for (float t = 0.0f; t < limit; t += CompoundPlay::kDt) {
-        if (play.player().dead()) return false;
-        std::vector<EnemyHealth*> guards = play.livingGuards();
-        if (guards.empty()) return true;
-        const Vec3 me = play.player().transform().position();
-        std::sort(guards.begin(), guards.end(), [&](EnemyHealth* a, EnemyHealth* b) {
-            const bool va = inView(play, *a), vb = inView(play, *b);
-            if (va != vb) return va;
-            return glm::length(a->transform().position() - me) < glm::length(b->transform().position() - me);
-        });
-        EnemyHealth& target = *guards.front();
-        const bool visible = inView(play, target);
-        const float off = play.aimAt(headOf(target) - Vec3(0.0f, 0.04f, 0.0f));
-        play.rig.setMove(InputSource::Script, visible ? Vec2(0.0f) : Vec2(0.0f, 1.0f));
-        const HeldWeapon* gun = play.player().currentWeapon();
-        if (gun && gun->bulletsLeft == 0 && gun->ammo > 0)
-            play.rig.tap(Control::Reload, InputSource::Script);
-        else if (visible && off < 0.25f)
-            play.rig.tap(Control::Fire, InputSource::Script);
-        play.frame();
-    }
-    return play.livingGuards().empty();
-}
-
 TEST(CompoundPlaythrough, ClearingTheCompoundShowsTheCompletePanelAndPaysTheCoins) {
     CompoundPlay play;
     ASSERT_TRUE(play.tap("SkipLanding"));
@@ -71,7 +29,7 @@ TEST(CompoundPlaythrough, ClearingTheCompoundShowsTheCompletePanelAndPaysTheCoin
     const int32_t target = GameManger::TotalEnemyTobeKilled;
     ASSERT_EQ(target, 5);
     EXPECT_EQ(play.gm().enemyKilled->text(), "0/5");
-    ASSERT_TRUE(clearTheCompound(play, 90.0f))
+    ASSERT_TRUE(play.huntGuards(90.0f))
         << "kills " << GameManger::Enemy_killed << ", hit points " << play.player().hitPoints << ", at "
         << play.world.time().time() << " s\n"
         << test::logText();
@@ -92,6 +50,7 @@ TEST(CompoundPlaythrough, ClearingTheCompoundShowsTheCompletePanelAndPaysTheCoin
     ASSERT_TRUE(play.tap("NextLevelButton"));
     play.frames(2);
     ASSERT_TRUE(play.active("missionObjectivePanel"));
+    EXPECT_FALSE(play.active("levelCompletePanel")) << "the objectives take its place";
     EXPECT_EQ(play.world.find("PrimaryObjective")->getComponent<Text>()->text(), "Eliminate all 7 guards");
     ASSERT_TRUE(play.tap("ObjectivesContinue"));
     EXPECT_TRUE(play.until([&] { return play.active("LandingCutScene") && GameManger::instance; }, 5.0f));
@@ -108,6 +67,8 @@ TEST(CompoundPlaythrough, StandingInTheOpenGetsThePlayerKilledAndShowsTheFailedP
     EXPECT_TRUE(play.until([&] { return play.player().dead(); }, 60.0f));
     EXPECT_TRUE(play.active("missionFailTextObj"));
     EXPECT_TRUE(play.active("DeathCamLens"));
+    ASSERT_TRUE(play.active("FallenPlayer"));
+    EXPECT_NEAR(play.world.find("FallenPlayer")->transform().position().y, 0.0f, 0.05f) << "on the ground";
     EXPECT_TRUE(play.until([&] { return play.active("LevelFailedPanel"); }, 5.0f));
     EXPECT_EQ(play.gm().F_enmeis_kill_txt->text(), "0");
     EXPECT_EQ(play.gm().F_total_coins_txt->text(), "0");
