@@ -5,6 +5,8 @@
 // another rate and pitch, which the mixer interpolates.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -77,20 +79,6 @@ void BM_PlainCopy(benchmark::State& state) {
         double(kFrames), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const double ns = run.GetAdjustedRealTime();
-            const std::string name = run.benchmark_name();
-            if (name.find("Mix64Voices") != std::string::npos) g_mixNs = ns;
-            if (name.find("PlainCopy") != std::string::npos) g_copyNs = ns;
-        }
-    }
-};
-
 BENCHMARK(BM_Mix64Voices)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -98,11 +86,12 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAgg
 }  // namespace kw
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    kw::Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    kw::bench::MedianReporter reporter([](const kw::bench::Run& run) {
+        const double ns = run.GetAdjustedRealTime();
+        if (kw::bench::named(run, "Mix64Voices")) kw::g_mixNs = ns;
+        if (kw::bench::named(run, "PlainCopy")) kw::g_copyNs = ns;
+    });
+    if (!kw::bench::runAll(argc, argv, reporter)) return 1;
     if (kw::g_mixNs > 0 && kw::g_copyNs > 0) {
         const double budgetNs = 1e9 * kw::kFrames / kw::AudioMixer::kSampleRate;
         std::printf(

@@ -21,25 +21,10 @@
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world.h"
 
-// Counting every heap allocation of the program: the replaced operators below pair malloc with free,
-// which GCC cannot see through once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "alloc_counter.h"
+#include "bench_support.h"
 
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t bytes) {
-    ++g_allocations;
-    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+using kw::bench::allocations;
 
 namespace kw {
 namespace {
@@ -109,7 +94,7 @@ Scene& scene() {
 
 void report(benchmark::State& state, uint64_t allocationsBefore, int hits) {
     const double casts = double(state.iterations());
-    state.counters["allocs/cast"] = double(g_allocations - allocationsBefore) / casts;
+    state.counters["allocs/cast"] = double(allocations() - allocationsBefore) / casts;
     state.counters["hit %"] = 100.0 * double(hits) / casts;
 }
 
@@ -118,7 +103,7 @@ void BM_Raycast(benchmark::State& state) {
     PhysicsWorld& physics = PhysicsWorld::of(s.world);
     RaycastHit hit;
     int i = 0, hits = 0;
-    const uint64_t before = g_allocations;
+    const uint64_t before = allocations();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & (kRays - 1)];
         hits += physics.raycast(r.origin, r.direction, hit, kRange, LayerMask::defaultRaycast());
@@ -132,7 +117,7 @@ void BM_BareBulletRayTest(benchmark::State& state) {
     Scene& s = scene();
     btDiscreteDynamicsWorld& bullet = PhysicsWorld::of(s.world).bulletWorld();
     int i = 0, hits = 0;
-    const uint64_t before = g_allocations;
+    const uint64_t before = allocations();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & (kRays - 1)];
         const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
@@ -152,7 +137,7 @@ void BM_RaycastAll(benchmark::State& state) {
     std::vector<RaycastHit> found;
     found.reserve(64);
     int i = 0, hits = 0;
-    const uint64_t before = g_allocations;
+    const uint64_t before = allocations();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & (kRays - 1)];
         hits += physics.raycastAll(r.origin, r.direction, found, kRange) > 0;
@@ -166,7 +151,7 @@ void BM_SphereCast(benchmark::State& state) {
     PhysicsWorld& physics = PhysicsWorld::of(s.world);
     RaycastHit hit;
     int i = 0, hits = 0;
-    const uint64_t before = g_allocations;
+    const uint64_t before = allocations();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & (kRays - 1)];
         hits += physics.sphereCast(r.origin, 0.15f, r.direction, hit, kRange);
@@ -183,7 +168,7 @@ void BM_RaycastAfterAMove(benchmark::State& state) {
     Transform& mover = s.world.find("Thing1")->transform();
     RaycastHit hit;
     int i = 0, hits = 0;
-    const uint64_t before = g_allocations;
+    const uint64_t before = allocations();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & (kRays - 1)];
         mover.setPosition(Vec3(float(i & 15), 1.0f, 0.0f));
@@ -199,7 +184,7 @@ void BM_SphereCastShort(benchmark::State& state) {
     PhysicsWorld& physics = PhysicsWorld::of(s.world);
     RaycastHit hit;
     int i = 0, hits = 0;
-    const uint64_t before = g_allocations;
+    const uint64_t before = allocations();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & (kRays - 1)];
         hits += physics.sphereCast(r.origin, 0.15f, r.direction, hit, 2.5f);
@@ -207,20 +192,6 @@ void BM_SphereCastShort(benchmark::State& state) {
     }
     report(state, before, hits);
 }
-
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("BM_Raycast/") != std::string::npos || name == "BM_Raycast_median")
-                g_castNs = run.GetAdjustedRealTime();
-            if (name.find("BareBulletRayTest") != std::string::npos) g_bareNs = run.GetAdjustedRealTime();
-        }
-    }
-};
 
 BENCHMARK(BM_Raycast)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareBulletRayTest)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -233,11 +204,13 @@ BENCHMARK(BM_SphereCastShort)->Unit(benchmark::kNanosecond)->Repetitions(5)->Rep
 }  // namespace kw
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    kw::Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    kw::bench::MedianReporter reporter([](const kw::bench::Run& run) {
+        const double ns = run.GetAdjustedRealTime();
+        if (kw::bench::named(run, "BM_Raycast/") || run.benchmark_name() == "BM_Raycast_median")
+            kw::g_castNs = ns;
+        if (kw::bench::named(run, "BareBulletRayTest")) kw::g_bareNs = ns;
+    });
+    if (!kw::bench::runAll(argc, argv, reporter)) return 1;
     if (kw::g_castNs > 0 && kw::g_bareNs > 0)
         std::printf(
             "\nClosest-hit ray cast, %d colliders and an 800-triangle floor, %.0f units: %.0f ns through the "

@@ -2,8 +2,10 @@
 // holds, give or take), against its floors measured in the same run: building the file's text, and
 // writing those same bytes to one file with a flush to disk (which an atomic save cannot beat).
 #include <benchmark/benchmark.h>
+
 #include <fcntl.h>
 #include <unistd.h>
+#include "bench_support.h"
 
 #include <chrono>
 #include <cstdio>
@@ -91,23 +93,6 @@ void BM_Serialize300Keys(benchmark::State& state) {
 }
 
 /// Keeps the medians so the summary can put them side by side.
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("Save300Keys") != std::string::npos) {
-                g_saveUs = run.counters.at("save_us");
-                g_rawUs = run.counters.at("plain_write_us");
-                g_ratio = run.counters.at("ratio_to_plain_write");
-            }
-            if (name.find("Serialize300Keys") != std::string::npos)
-                g_serializeUs = run.GetAdjustedRealTime();  // in the run's unit, microseconds
-        }
-    }
-};
 
 BENCHMARK(BM_Save300Keys)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Serialize300Keys)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -116,11 +101,16 @@ BENCHMARK(BM_Serialize300Keys)->Unit(benchmark::kMicrosecond)->Repetitions(5)->R
 }  // namespace kw
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    kw::Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    kw::bench::MedianReporter reporter([](const kw::bench::Run& run) {
+        if (kw::bench::named(run, "Save300Keys")) {
+            kw::g_saveUs = run.counters.at("save_us");
+            kw::g_rawUs = run.counters.at("plain_write_us");
+            kw::g_ratio = run.counters.at("ratio_to_plain_write");
+        }
+        if (kw::bench::named(run, "Serialize300Keys"))
+            kw::g_serializeUs = run.GetAdjustedRealTime();  // in the run's unit, microseconds
+    });
+    if (!kw::bench::runAll(argc, argv, reporter)) return 1;
     if (kw::g_saveUs > 0 && kw::g_rawUs > 0)
         std::printf(
             "\nSave() of 300 keys: %.1f us (median of 5 runs); building the text %.1f us; one plain write + "

@@ -44,25 +44,10 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 
-// Counting every heap allocation of the program: the replaced operators below pair malloc with free,
-// which GCC cannot see through once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "alloc_counter.h"
+#include "bench_support.h"
 
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t bytes) {
-    ++g_allocations;
-    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+using kw::bench::allocations;
 
 namespace kw {
 namespace {
@@ -222,13 +207,13 @@ void shotFrames(benchmark::State& state, int slot) {
     WeaponBehavior& w = *s.weapons[slot];
     const bool casings = state.range(0) != 0;
     w.spawnShell = casings;
-    uint64_t allocations = 0, shots = 0, n = 0;
+    uint64_t allocated = 0, shots = 0, n = 0;
     for (auto _ : state) {
         Scene::prime(w);
         const int left = w.bulletsLeft;
-        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t before = allocations();
         w.update();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocated += allocations() - before;
         shots += uint64_t(left - w.bulletsLeft);
         ++n;
         state.PauseTiming();
@@ -238,7 +223,7 @@ void shotFrames(benchmark::State& state, int slot) {
         state.ResumeTiming();
     }
     if (shots != n) state.SkipWithError("a frame did not fire");
-    const double allocsPerShot = double(allocations) / double(shots ? shots : 1);
+    const double allocsPerShot = double(allocated) / double(shots ? shots : 1);
     if (casings) g_allocsPerShot[slot] = allocsPerShot;
     state.counters["allocs/shot"] = allocsPerShot;
     w.spawnShell = true;
@@ -285,38 +270,17 @@ SteadyFire steadyFire(int slot) {
     w.bulletsLeft = w.bulletsPerClip = 100000;
     s.world.stepSeconds(3.0f, kDt);  // warm: pools, voices and routine frames in use
     SteadyFire result;
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = allocations();
     for (int i = 0; i < 600; ++i) {
         const int left = w.bulletsLeft;
         s.world.step(kDt);
         result.shots += uint64_t(left - w.bulletsLeft);
         ++result.frames;
     }
-    result.allocations = g_allocations.load() - before;
+    result.allocations = allocations() - before;
     w.bulletsLeft = w.bulletsPerClip = 30;
     return result;
 }
-
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            const std::string name = run.benchmark_name();
-            const double ns = run.GetAdjustedRealTime();
-            for (int casings : {0, 1}) {
-                const std::string arg = "/" + std::to_string(casings) + "/";
-                if (name.find("BM_RayGunFireFrame" + arg) != std::string::npos)
-                    g_medians.rayGunFrame[casings] = ns;
-                if (name.find("BM_ShotgunShot" + arg) != std::string::npos)
-                    g_medians.shotgunShot[casings] = ns;
-            }
-            if (name.find("BM_BareBulletRays/1/") != std::string::npos) g_medians.bareOne = ns;
-            if (name.find("BM_BareBulletRays/8/") != std::string::npos) g_medians.bareEight = ns;
-        }
-    }
-};
 
 BENCHMARK(BM_RayGunFireFrame)
     ->Arg(1)
@@ -341,11 +305,18 @@ BENCHMARK(BM_BareBulletRays)
 }  // namespace kw
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    kw::Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    kw::bench::MedianReporter reporter([](const kw::bench::Run& run) {
+        using kw::g_medians;
+        const double ns = run.GetAdjustedRealTime();
+        for (int casings : {0, 1}) {
+            const std::string arg = "/" + std::to_string(casings) + "/";
+            if (kw::bench::named(run, "BM_RayGunFireFrame" + arg)) g_medians.rayGunFrame[casings] = ns;
+            if (kw::bench::named(run, "BM_ShotgunShot" + arg)) g_medians.shotgunShot[casings] = ns;
+        }
+        if (kw::bench::named(run, "BM_BareBulletRays/1/")) g_medians.bareOne = ns;
+        if (kw::bench::named(run, "BM_BareBulletRays/8/")) g_medians.bareEight = ns;
+    });
+    if (!kw::bench::runAll(argc, argv, reporter)) return 1;
     using kw::g_medians;
     if (g_medians.bareOne > 0 && g_medians.bareEight > 0) {
         std::printf("\nBare Bullet ray tests along the firing line: %.0f ns for one, %.0f ns for %d.\n",
