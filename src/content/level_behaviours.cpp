@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/services/damage_indicator_hud.h"
+#include "platform/services/local_ad_service.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 
@@ -28,6 +29,11 @@ void LevelControls::update() {
     if (!gm) return;
     GameObject& pause = *gm->PausePanel;
     if (pause.activeSelf()) {
+        // Not from under an ad that covers the screen: the level would go on where the player cannot
+        // see it. The ad closes by itself or by its own skip button, and the panel is there after it.
+        if (auto* ads = dynamic_cast<LocalAdService*>(AdService::Instance.get());
+            ads && ads->fullScreenAd() != AdFormat::None)
+            return;
         gm->Resume();
         return;
     }

@@ -14,7 +14,8 @@ class Image;
 class Text;
 
 /// The level's own keys: the pause control opens the pause panel while the level is played and closes
-/// it again. The pause panel takes the controls while it is open, so the mouse is free for its buttons.
+/// it again, once no ad covers the screen. The pause panel takes the controls while it is open, so the
+/// mouse is free for its buttons.
 class LevelControls : public Component {
   public:
     void update() override;
