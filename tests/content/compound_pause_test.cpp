@@ -37,6 +37,9 @@ TEST(CompoundPause, PausingFreezesTheLevelBehindItsVideoAdAndOnlyThePanelResumes
         EXPECT_TRUE(play.active("PausePanel"));
         EXPECT_EQ(play.world.time().timeScale(), 0.0f);
         ASSERT_EQ(ads->fullScreenAd(), AdFormat::Video);
+        // The window losing focus taps the pause control only while the level is played, so going
+        // away from a paused game does not resume it.
+        EXPECT_FALSE(play.rig.gameplayActive());
 
         // Under the ad the level stays frozen, whatever is pressed.
         way.resume(play);
