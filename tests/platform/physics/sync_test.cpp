@@ -144,6 +144,7 @@ TEST(PhysicsSync, ABodyTakesItsNextSolidColliderWhenItsShapeLeavesOrTurnsTrigger
         w.world.step(1, kStep);
         ASSERT_EQ(w.crate->mainCollider(), w.crateBox) << c.name;
 
+        const Ref<BoxCollider> box(w.crateBox);  // reads absent once the box is destroyed
         c.change(*w.crateBox);
         w.world.step(1, kStep);  // a trigger flag is taken in at the step, a destroyed collider after it
         const Struck edge = strikeDown(w.world, 1.2f, 0);
@@ -151,7 +152,7 @@ TEST(PhysicsSync, ABodyTakesItsNextSolidColliderWhenItsShapeLeavesOrTurnsTrigger
         EXPECT_EQ(edge.body, w.crate) << c.name;
         EXPECT_EQ(w.crate->mainCollider(), &sphere) << c.name;
 
-        if (!w.crateBox->alive()) continue;
+        if (!box) continue;
         // Back as it was: the box is the body's shape again, and the sphere one of its parts.
         w.crateBox->setEnabled(true);
         w.crateBox->isTrigger = false;
