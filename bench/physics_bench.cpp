@@ -146,20 +146,6 @@ void BM_RaycastAll(benchmark::State& state) {
     report(state, before, hits);
 }
 
-void BM_SphereCast(benchmark::State& state) {
-    Scene& s = scene();
-    PhysicsWorld& physics = PhysicsWorld::of(s.world);
-    RaycastHit hit;
-    int i = 0, hits = 0;
-    const uint64_t before = allocations();
-    for (auto _ : state) {
-        const Ray& r = s.rays[i++ & (kRays - 1)];
-        hits += physics.sphereCast(r.origin, 0.15f, r.direction, hit, kRange);
-        benchmark::DoNotOptimize(hit.point);
-    }
-    report(state, before, hits);
-}
-
 /// A cast after something in the scene has moved (the usual case within a frame): the query first takes
 /// moved transforms in, which looks at every collider once.
 void BM_RaycastAfterAMove(benchmark::State& state) {
@@ -178,8 +164,9 @@ void BM_RaycastAfterAMove(benchmark::State& state) {
     report(state, before, hits);
 }
 
-/// A melee swing's reach: a short sphere cast, the kind the firing routine makes for blades and strikes.
-void BM_SphereCastShort(benchmark::State& state) {
+/// Sphere casts: one along the whole range, and a melee swing's reach (a short cast, the kind the firing
+/// routine makes for blades and strikes).
+void BM_SphereCast(benchmark::State& state, float range) {
     Scene& s = scene();
     PhysicsWorld& physics = PhysicsWorld::of(s.world);
     RaycastHit hit;
@@ -187,7 +174,7 @@ void BM_SphereCastShort(benchmark::State& state) {
     const uint64_t before = allocations();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ & (kRays - 1)];
-        hits += physics.sphereCast(r.origin, 0.15f, r.direction, hit, 2.5f);
+        hits += physics.sphereCast(r.origin, 0.15f, r.direction, hit, range);
         benchmark::DoNotOptimize(hit.point);
     }
     report(state, before, hits);
@@ -197,8 +184,14 @@ BENCHMARK(BM_Raycast)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggre
 BENCHMARK(BM_BareBulletRayTest)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaycastAfterAMove)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaycastAll)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SphereCast)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SphereCastShort)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SphereCast, whole_range, kRange)
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SphereCast, melee_reach, 2.5f)
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace kw

@@ -84,7 +84,7 @@ constexpr Color kSleeve{0.33f, 0.35f, 0.27f, 1.0f};
 constexpr Color kBlack{0.06f, 0.06f, 0.07f, 1.0f};
 
 /// One first-person model: its parts, where it is held, where the muzzle and the sights are.
-struct ModelSpec {
+struct GunModel {
     std::shared_ptr<Mesh> body = std::make_shared<Mesh>();
     std::shared_ptr<Mesh> magazine;  ///< its own object, so a reload can take it out
     Vec3 magazineAt{0.0f};
@@ -109,8 +109,8 @@ void addHands(Mesh& m, const Vec3& grip, const Vec3& fore) {
              euler(-18, -34, 0));
 }
 
-ModelSpec longGun(const WeaponData& w, float length) {
-    ModelSpec s;
+GunModel longGun(const WeaponData& w, float length) {
+    GunModel s;
     Mesh& m = *s.body;
     const Color c = w.color, a = w.accent;
     const float fore = 0.18f + 0.1f * length;
@@ -139,8 +139,8 @@ ModelSpec longGun(const WeaponData& w, float length) {
     return s;
 }
 
-ModelSpec smg(const WeaponData& w) {
-    ModelSpec s;
+GunModel smg(const WeaponData& w) {
+    GunModel s;
     Mesh& m = *s.body;
     const Color c = w.color, a = w.accent;
     m.add(PrimitiveShape::Box, {0, 0, 0.03f}, {0.05f, 0.075f, 0.25f}, c)
@@ -164,8 +164,8 @@ ModelSpec smg(const WeaponData& w) {
     return s;
 }
 
-ModelSpec shotgun(const WeaponData& w) {
-    ModelSpec s;
+GunModel shotgun(const WeaponData& w) {
+    GunModel s;
     Mesh& m = *s.body;
     const Color c = w.color, a = w.accent;
     m.add(PrimitiveShape::Box, {0, 0, -0.02f}, {0.056f, 0.08f, 0.22f}, c)
@@ -185,8 +185,8 @@ ModelSpec shotgun(const WeaponData& w) {
     return s;
 }
 
-ModelSpec pistol(const WeaponData& w) {
-    ModelSpec s;
+GunModel pistol(const WeaponData& w) {
+    GunModel s;
     Mesh& m = *s.body;
     const Color c = w.color, a = w.accent;
     m.add(PrimitiveShape::Box, {0, 0.03f, 0.04f}, {0.032f, 0.036f, 0.19f}, c)
@@ -209,7 +209,7 @@ ModelSpec pistol(const WeaponData& w) {
     return s;
 }
 
-ModelSpec modelFor(const WeaponData& w) {
+GunModel modelFor(const WeaponData& w) {
     if (w.model == "smg") return smg(w);
     if (w.model == "shotgun") return shotgun(w);
     if (w.model == "pistol") return pistol(w);
@@ -328,27 +328,27 @@ std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
                                                 const std::vector<WeaponData>& weapons) {
     std::vector<WeaponBehavior*> bySlot;
     for (const WeaponData& w : weapons) {
-        const ModelSpec spec = modelFor(w);
+        const GunModel gun = modelFor(w);
         GameObject& object = rig.addWeaponSlot(w.slot, w.name);
         WeaponBehavior& weapon = object.addComponent<WeaponBehavior>();
         Animator& poses = object.addComponent<Animator>();
         poses.controller = sprintPoses();
 
         GameObject& mount = world.createObject("Model", &object);
-        mount.transform().setLocalPosition(spec.hip);
+        mount.transform().setLocalPosition(gun.hip);
         Animator& animations = mount.addComponent<Animator>();
         animations.controller = weaponAnimations(w);
         GameObject& model = world.createObject("Pose", &mount);
         WeaponModelPose& pose = model.addComponent<WeaponModelPose>();
         pose.weaponAnimator = &animations;
         pose.poseAnimator = &poses;
-        meshObject(world, "Body", model, spec.body);
-        if (spec.magazine)
-            pose.magazine = &meshObject(world, "Magazine", model, spec.magazine, spec.magazineAt);
-        if (spec.pump) pose.pump = &meshObject(world, "Pump", model, spec.pump, spec.pumpAt);
+        meshObject(world, "Body", model, gun.body);
+        if (gun.magazine)
+            pose.magazine = &meshObject(world, "Magazine", model, gun.magazine, gun.magazineAt);
+        if (gun.pump) pose.pump = &meshObject(world, "Pump", model, gun.pump, gun.pumpAt);
 
         GameObject& flash = world.createObject("MuzzleFlash", &model);
-        flash.transform().setLocalPosition(spec.muzzle + Vec3(0.0f, 0.0f, 0.03f));
+        flash.transform().setLocalPosition(gun.muzzle + Vec3(0.0f, 0.0f, 0.03f));
         flash.transform().setLocalScale(Vec3(w.projectileCount > 1 ? 0.17f : 0.12f));
         MeshRenderer& flashMesh = flash.addComponent<MeshRenderer>();
         flashMesh.mesh = flashStar();
@@ -356,7 +356,7 @@ std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
         flashMesh.material.blend = BlendMode::Additive;
         flashMesh.material.unlit = true;
         GameObject& lightObject = world.createObject("MuzzleLight", &model);
-        lightObject.transform().setLocalPosition(spec.muzzle);
+        lightObject.transform().setLocalPosition(gun.muzzle);
         Light& light = lightObject.addComponent<Light>();
         light.color = Color(1.0f, 0.72f, 0.38f, 1.0f);
         light.intensity = 1.0f;
@@ -391,8 +391,8 @@ std::vector<WeaponBehavior*> buildPlayerWeapons(World& world, PlayerRig& rig,
         weapon.tracerDist = 3.0f;
         // Unzoomed the model sits at the hip; aiming brings its sights onto the line of sight.
         weapon.unzoomXPosition = weapon.unzoomYPosition = weapon.unzoomZPosition = 0.0f;
-        weapon.zoomXPosition = -spec.hip.x;
-        weapon.zoomYPosition = -(spec.hip.y + spec.sightHeight);
+        weapon.zoomXPosition = -gun.hip.x;
+        weapon.zoomYPosition = -(gun.hip.y + gun.sightHeight);
         weapon.zoomZPosition = 0.04f;
 
         giveSounds(weapon, w);
