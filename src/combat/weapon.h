@@ -136,6 +136,8 @@ class WeaponBehavior : public WeaponFields {
     bool thirdPerson() const;
     bool zoomed() const;
     void forgetShellProgress();
+    /// Moves up to `rounds` from the reserve into the magazine; true when the reserve had them all.
+    bool loadFromReserve(int rounds);
     void playOther(const AudioClipPtr& clip);
     AudioMixer& mixer() const;
     PhysicsWorld& physics() const;

@@ -1,5 +1,6 @@
 // Recoil, reload and the short-lived effects of a shot: flash, light, smoke, tracers and casings.
 
+#include <algorithm>
 #include <cmath>
 
 #include "combat/weapon.h"
@@ -120,33 +121,12 @@ Routine WeaponBehavior::Reload() {
     bulletsNeeded = bulletsPerClip - bulletsLeft;
     if (!shellByShell()) {
         sight->reloading = false;
-        if (ammo < bulletsNeeded) {
-            bulletsLeft += ammo;
-            ammo = 0;
-        } else {
-            ammo -= bulletsNeeded;
-            bulletsLeft = bulletsPerClip;
-        }
+        loadFromReserve(bulletsNeeded);
         co_return;
     }
 
-    if (bulletsNeeded < bulletsToReload) {
-        if (ammo < bulletsNeeded) {
-            bulletsLeft += ammo;
-            ammo = 0;
-        } else {
-            ammo -= bulletsNeeded;
-            bulletsLeft = bulletsPerClip;
-            bulletsReloaded += bulletsToReload;
-        }
-    } else if (ammo < bulletsToReload) {
-        bulletsLeft += ammo;
-        ammo = 0;
-    } else {
-        ammo -= bulletsToReload;
-        bulletsLeft += bulletsToReload;
-        bulletsReloaded += bulletsToReload;
-    }
+    // One step loads a shell (or the last few the magazine needs).
+    if (loadFromReserve(std::min(bulletsNeeded, bulletsToReload))) bulletsReloaded += bulletsToReload;
     if (bulletsNeeded <= 0) {
         sight->reloading = false;
         bulletsReloaded = 0;

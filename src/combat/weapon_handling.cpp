@@ -127,13 +127,7 @@ void WeaponBehavior::interruptOrAutoReload() {
         if (!shellByShell() && t > reloadStartTime + reloadTime * 0.5f && !sprintReloadState) {
             // Most of the magazine change is done: the player keeps it rather than losing the time.
             bulletsNeeded = bulletsPerClip - bulletsLeft;
-            if (ammo < bulletsNeeded) {
-                bulletsLeft += ammo;
-                ammo = 0;
-            } else {
-                ammo -= bulletsNeeded;
-                bulletsLeft = bulletsPerClip;
-            }
+            loadFromReserve(bulletsNeeded);
             sprintReloadState = true;
         } else {
             otherfx->clearClip();

@@ -47,6 +47,17 @@ void WeaponBehavior::forgetShellProgress() {
     bulletsReloaded = 0;
 }
 
+bool WeaponBehavior::loadFromReserve(int rounds) {
+    if (ammo < rounds) {
+        bulletsLeft += ammo;
+        ammo = 0;
+        return false;
+    }
+    ammo -= rounds;
+    bulletsLeft += rounds;
+    return true;
+}
+
 void WeaponBehavior::playOther(const AudioClipPtr& clip) {
     if (clip) otherfx->playOneShot(clip, 1.0f);
 }
